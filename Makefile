@@ -1,0 +1,51 @@
+# The two commands a newcomer runs: `make test` and `make demo`. Both install what they need.
+JOBS ?= $(shell nproc)
+CMAKE_BUILD = cmake --build
+.PHONY: all deps host release win64 win32 test test-host test-win64 demo fuzz bench clean
+
+all: host
+
+deps:
+	@tools/install-deps.sh
+
+host: deps
+	cmake --preset host >/dev/null
+	$(CMAKE_BUILD) build/host -j $(JOBS)
+
+release: deps
+	cmake --preset release >/dev/null
+	$(CMAKE_BUILD) build/release -j $(JOBS)
+
+win64: deps
+	cmake --preset win64 >/dev/null
+	$(CMAKE_BUILD) build/win64 -j $(JOBS)
+
+win32: deps
+	cmake --preset win32 >/dev/null
+	$(CMAKE_BUILD) build/win32 -j $(JOBS)
+
+test-host: host
+	cd build/host && ctest --output-on-failure
+
+test-win64: win64
+	tools/wine-session.sh build/win64/wineprefix \
+	  xvfb-run -a -s "-screen 0 1024x768x24" \
+	  sh -c 'cd build/win64 && ctest --output-on-failure'
+
+test: host win64 win32 release
+	$(MAKE) --no-print-directory test-host test-win64
+
+demo: release
+	tools/demo.sh
+
+bench: release
+	tools/run-benchmarks.sh
+
+fuzz:
+	tools/install-deps.sh --fuzz
+	cmake --preset fuzz >/dev/null
+	$(CMAKE_BUILD) build/fuzz -j $(JOBS)
+	tools/run-fuzzers.sh $(FUZZ_SECONDS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,50 @@
+// Exception classes shared by every layer. Each carries one fixed message text, the way
+// the program shows it to the user; subsystems derive their own classes from Exception.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace tarnwick {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    const std::string& Message() const noexcept { return message_; }
+
+private:
+    std::string message_;
+};
+
+// Fills the first "%s" of a message format with an argument (the program's messages hold
+// at most one).
+std::string FormatMessage(const std::string& format, const std::string& argument);
+
+// Streams and files.
+class EStreamError : public Exception { using Exception::Exception; };
+class EFOpenError : public EStreamError {
+public:
+    explicit EFOpenError(const std::string& file) : EStreamError(FormatMessage("Cannot open file %s", file)) {}
+};
+class EFCreateError : public EStreamError {
+public:
+    explicit EFCreateError(const std::string& file) : EStreamError(FormatMessage("Cannot create file %s", file)) {}
+};
+class EReadError : public EStreamError {
+public:
+    EReadError() : EStreamError("Stream read error") {}
+};
+class EWriteError : public EStreamError {
+public:
+    EWriteError() : EStreamError("Stream write error") {}
+};
+
+// Registry: a value of the wrong type, or a refused write.
+class ERegistryException : public Exception { using Exception::Exception; };
+
+// A failing system call: names the call's object and carries the system's message.
+class EOSError : public Exception { using Exception::Exception; };
+
+}  // namespace tarnwick

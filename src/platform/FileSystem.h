@@ -1,0 +1,97 @@
+// Files and directories, addressed by Windows paths ("C:\dir\file.txt"), with the Windows
+// rules for names (letter case ignored), attributes, DOS file times and searches.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick::platform {
+
+// File attribute bits, as Windows reports them.
+inline constexpr uint32_t faReadOnly = 0x01;
+inline constexpr uint32_t faHidden = 0x02;
+inline constexpr uint32_t faSysFile = 0x04;
+inline constexpr uint32_t faVolumeID = 0x08;
+inline constexpr uint32_t faDirectory = 0x10;
+inline constexpr uint32_t faArchive = 0x20;
+inline constexpr uint32_t faNormal = 0x80;
+inline constexpr uint32_t faAnyFile = 0x3F;
+// GetAttributes' answer for a path that does not exist or cannot be read.
+inline constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
+
+// One entry of a directory search. Time is the last-write time as a DOS date-time in local
+// time (date in the high 16 bits, time in the low 16 bits).
+struct SearchRec {
+    std::string Name;
+    int64_t Size = 0;
+    int32_t Time = 0;
+    uint32_t Attr = 0;
+};
+
+enum class OpenMode {
+    Read,       // existing file, read only, others may read but not write
+    ReadWrite,  // existing file, read and write
+    Create,     // new or truncated file, read and write, default attributes
+};
+
+enum class SeekOrigin { Begin, Current, End };
+
+// An open file. Destruction closes it; Close() reports whether closing worked.
+class File {
+public:
+    virtual ~File() = default;
+    // Read or write up to count bytes; the result is the count done, -1 on an error.
+    virtual int32_t Read(void* buffer, int32_t count) = 0;
+    virtual int32_t Write(const void* buffer, int32_t count) = 0;
+    // The new position from the start of the file; -1 on an error.
+    virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+    virtual int64_t Size() = 0;
+    // Last-write time as a DOS date-time in local time.
+    virtual bool SetDosTime(int32_t dosTime) = 0;
+    virtual int32_t GetDosTime() = 0;
+    virtual bool Close() = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // nullptr when the file cannot be opened or created.
+    virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
+
+    // kInvalidAttributes when the path does not exist.
+    virtual uint32_t GetAttributes(const std::string& path) = 0;
+    virtual bool SetAttributes(const std::string& path, uint32_t attributes) = 0;
+
+    virtual bool DeleteFile(const std::string& path) = 0;
+    virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+    // One level; fails when the parent is missing or the name exists.
+    virtual bool CreateDirectory(const std::string& path) = 0;
+    // Only an empty directory.
+    virtual bool RemoveDirectory(const std::string& path) = 0;
+
+    // No trailing backslash, except for a drive root ("C:\").
+    virtual std::string GetCurrentDirectory() = 0;
+    virtual bool SetCurrentDirectory(const std::string& path) = 0;
+
+    // Entries matching the pattern's last component (wildcards * and ?, letter case ignored,
+    // "*.*" matches every name). Ordinary files are always admitted; entries that carry
+    // faHidden, faSysFile, faDirectory or faVolumeID are admitted only when the filter holds
+    // that bit too. A directory search also yields "." and ".." (not for a drive root).
+    virtual std::vector<SearchRec> Find(const std::string& pattern, uint32_t attributeFilter) = 0;
+
+    // Free bytes available on the drive that holds path; false when it cannot be told.
+    virtual bool GetDiskFreeSpace(const std::string& path, int64_t& freeBytes) = 0;
+
+    // The short (8.3) form of an existing path; empty when the call fails.
+    virtual std::string GetShortPathName(const std::string& path) = 0;
+    // The path made absolute against the current directory, "." and ".." resolved.
+    virtual std::string GetFullPathName(const std::string& path) = 0;
+
+    // As reported by the system: normally without a trailing backslash ("C:\WINDOWS").
+    virtual std::string GetWindowsDirectory() = 0;
+};
+
+}  // namespace tarnwick::platform

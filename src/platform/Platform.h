@@ -1,0 +1,63 @@
+// The process-wide platform backend: the Windows the program runs on. The win32 backend
+// forwards to the real Windows API; the host backend is a virtual Windows inside a folder.
+// Tests install a fresh backend for their own scope with ScopedBackend.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "platform/System.h"
+
+namespace tarnwick::platform {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual FileSystem& Files() = 0;
+    virtual Profile& Profiles() = 0;
+    virtual Registry& Reg() = 0;
+    virtual Shell& ShellServices() = 0;
+    virtual System& Sys() = 0;
+};
+
+// The backend in use. Before any is installed: the native one (win32 on Windows; on the
+// host a virtual Windows in a fresh temporary folder).
+Backend& Current();
+// Replaces the backend in use and gives back the previous one.
+std::unique_ptr<Backend> Install(std::unique_ptr<Backend> backend);
+
+inline FileSystem& Files() { return Current().Files(); }
+inline Profile& Profiles() { return Current().Profiles(); }
+inline Registry& Reg() { return Current().Reg(); }
+inline Shell& ShellServices() { return Current().ShellServices(); }
+inline System& Sys() { return Current().Sys(); }
+
+// Installs a backend for the lifetime of this object, then puts the previous one back.
+class ScopedBackend {
+public:
+    explicit ScopedBackend(std::unique_ptr<Backend> backend) : previous_(Install(std::move(backend))) {}
+    ~ScopedBackend() { Install(std::move(previous_)); }
+    ScopedBackend(const ScopedBackend&) = delete;
+    ScopedBackend& operator=(const ScopedBackend&) = delete;
+
+private:
+    std::unique_ptr<Backend> previous_;
+};
+
+// The native backend of this build.
+std::unique_ptr<Backend> MakeNativeBackend();
+
+#ifndef _WIN32
+// A virtual Windows below root: C:\ is root/c/, the Windows directory C:\WINDOWS, the
+// registry the REGEDIT4 file root/registry.reg. The folders are created when missing.
+std::unique_ptr<Backend> MakeHostBackend(const std::filesystem::path& root);
+// The host folder that a Windows path of the current host backend stands for (tests and
+// the Linux front end use it to look at results).
+std::filesystem::path HostPathOf(const std::string& windowsPath);
+#endif
+
+}  // namespace tarnwick::platform

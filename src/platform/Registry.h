@@ -1,0 +1,39 @@
+// The Windows registry: keys below HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER, string values.
+// Key paths have backslashes between names; a leading backslash means "from the root".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tarnwick::platform {
+
+enum class RootKey { LocalMachine = 1, CurrentUser = 2 };
+
+// An open key. Destruction closes it.
+class RegistryKey {
+public:
+    virtual ~RegistryKey() = default;
+    // A missing value gives "". A value of another type throws ERegistryException
+    // "Invalid data type for '<name>'". The empty name is the key's default value.
+    virtual std::string ReadString(const std::string& name) = 0;
+    // REG_SZ with its terminating zero; a refused write throws ERegistryException naming the value.
+    virtual void WriteString(const std::string& name, const std::string& value) = 0;
+    // REG_DWORD; only tests and tools need another type than strings.
+    virtual void WriteInteger(const std::string& name, uint32_t value) = 0;
+    virtual bool ValueExists(const std::string& name) = 0;
+};
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+    // nullptr when the key is missing (create false) or cannot be created (create true);
+    // create makes every missing parent.
+    virtual std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, bool create) = 0;
+    // The key with all its subkeys and values, deepest first. A missing key is not an error
+    // (true); false when something could not be deleted.
+    virtual bool DeleteKey(RootKey root, const std::string& path) = 0;
+    virtual bool KeyExists(RootKey root, const std::string& path) = 0;
+};
+
+}  // namespace tarnwick::platform

@@ -1,0 +1,40 @@
+// The Windows shell: shortcut files, opening documents, the system image list, and
+// starting programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarnwick::platform {
+
+// Show commands (the values of the Windows SW_ constants).
+inline constexpr int kSwHide = 0;
+inline constexpr int kSwShowNormal = 1;
+inline constexpr int kSwShowMinimized = 2;
+inline constexpr int kSwShowMaximized = 3;
+inline constexpr int kSwShow = 5;
+
+// What a shortcut file records. No arguments, description, hot key or show command.
+struct ShellLink {
+    std::string Target;
+    std::string WorkingDirectory;
+    std::string IconFile;
+    int IconIndex = 0;
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // Writes (replaces) a .lnk file; false when it cannot be written. The folder must exist.
+    virtual bool SaveShellLink(const std::string& linkPath, const ShellLink& link) = 0;
+    // Index of the path's small icon in the system image list; -1 when the shell knows nothing.
+    virtual int SysIconIndex(const std::string& path) = 0;
+    // ShellExecute: verb empty for the default verb. Result above 32 on success.
+    virtual intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& params,
+                                  const std::string& directory, int showCommand) = 0;
+    // CreateProcess with a new console, waiting without limit when wait is set.
+    // False when the process cannot be started.
+    virtual bool RunProcess(const std::string& commandLine, uint16_t showWindow, bool wait) = 0;
+};
+
+}  // namespace tarnwick::platform

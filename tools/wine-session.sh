@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# wine-session.sh PREFIX COMMAND...: runs COMMAND with a persistent wine server on a fresh
+# test prefix, so that each Windows test process starts in a fraction of a second. The
+# prefix is prepared for tests without a window manager (Wine draws its own captions) and
+# with Wine's fonts. The server and every process of the prefix are ended afterwards.
+set -uo pipefail
+prefix=$(realpath -m "$1"); shift
+export WINEPREFIX="$prefix" WINEDEBUG=-all TARNWICK_WINEPREFIX="$prefix"
+if [ ! -f "$prefix/system.reg" ]; then
+  mkdir -p "$prefix"
+  /usr/lib/wine/wine64 wineboot --init >"$prefix.boot.log" 2>&1 || true
+  wineserver -w
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$prefix.boot.log" 2>&1 || true
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >>"$prefix.boot.log" 2>&1 || true
+  fonts="$prefix/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  dpkg -L fonts-wine 2>/dev/null | grep '\.ttf$' | xargs -r cp -t "$fonts" 2>/dev/null || true
+  wineserver -w
+fi
+wineserver -p
+# Start Wine's helper processes first, with their output in a file, so that they do not
+# hold the pipes of the commands that follow.
+/usr/lib/wine/wine64 wineboot >>"$prefix.boot.log" 2>&1 || true
+"$@"
+status=$?
+wineserver -k 2>/dev/null || true
+exit $status
