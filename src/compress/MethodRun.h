@@ -1,0 +1,86 @@
+// The working state of one method run: the buffered byte reader over the compressed input
+// (limited to the entry's compressed size, deciphered with the key when the entry is
+// ciphered), the buffered byte writer with its running checksum, and progress reports.
+// Every expansion method reads and writes single bytes through this object only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/Stream.h"
+
+namespace tarnwick::compress {
+
+inline constexpr int32_t kChunkSize = 8192;
+
+// OnShowProgress: percentage done in, -1 out asks for an abort.
+using TShowProgressEvent = std::function<void(int32_t& percentageDone)>;
+
+// done * 100 / total for totals up to 100000, otherwise done / (total / 100); truncating.
+int32_t PercentOf(int32_t done, int32_t total);
+
+class TCompThreadSafety {
+public:
+    TCompThreadSafety();
+    ~TCompThreadSafety();
+    TCompThreadSafety(const TCompThreadSafety&) = delete;
+    TCompThreadSafety& operator=(const TCompThreadSafety&) = delete;
+
+    // Starts a run: empty buffers, zero sums, key index 0. ciphered: decipher the input
+    // with key (no effect when key is 0). inputSize: bytes of source that may be fetched.
+    void BeginRun(Stream& destination, Stream& source, bool ciphered, int32_t key, int32_t inputSize,
+                  TShowProgressEvent progress);
+    // Writes what is left in the output buffer and releases the buffers.
+    void FinishRun();
+    // Releases the buffers without writing (after an error).
+    void AbandonRun() noexcept;
+
+    // The next input byte; 0 with the end-of-input flag set when the input is used up.
+    uint8_t ReadByte() {
+        if (inPos_ == inEnd_) return FetchChunk();
+        uint8_t b = *inPos_++;
+        if (decipher_) {
+            b ^= key_[keyIndex_];
+            keyIndex_ = (keyIndex_ + 1) & 3;
+        }
+        return b;
+    }
+    bool EndOfInput() const { return endOfInput_; }
+
+    void WriteByte(uint8_t b) {
+        if (outPos_ == outEnd_) FlushOutput();
+        *outPos_++ = b;
+        sum_ += b;
+    }
+
+    // The wrapping 32-bit sum of the bytes written so far.
+    int32_t OutputSum() const { return static_cast<int32_t>(sum_); }
+
+    // RLE state: the byte last written by the RLE expander.
+    uint8_t previousByte = 0;
+
+private:
+    uint8_t FetchChunk();
+    void FlushOutput();
+
+    bool endOfInput_ = false;
+    std::unique_ptr<uint8_t[]> inBuf_, outBuf_;
+    uint8_t* inPos_ = nullptr;
+    uint8_t* inEnd_ = nullptr;
+    uint8_t* outPos_ = nullptr;
+    uint8_t* outEnd_ = nullptr;
+    Stream* source_ = nullptr;
+    Stream* destination_ = nullptr;
+    uint32_t sum_ = 0;
+    int32_t inputRemaining_ = 0;
+    int32_t chunkSize_ = kChunkSize;
+    int32_t bytesFetched_ = 0;
+    bool decipher_ = false;
+    bool aborted_ = false;
+    uint8_t key_[4] = {0, 0, 0, 0};
+    int keyIndex_ = 0;
+    TShowProgressEvent progress_;
+};
+
+}  // namespace tarnwick::compress
