@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# wine-session.sh PREFIX COMMAND...: runs COMMAND with a persistent wine server on a fresh
+# wine-session.sh PREFIX COMMAND...: runs COMMAND (a Windows .exe runs under wine64) with a persistent wine server on a fresh
 # test prefix, so that each Windows test process starts in a fraction of a second. The
 # prefix is prepared for tests without a window manager (Wine draws its own captions) and
 # with Wine's fonts. The server and every process of the prefix are ended afterwards.
@@ -8,20 +8,23 @@ prefix=$(realpath -m "$1"); shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all TARNWICK_WINEPREFIX="$prefix"
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$prefix"
-  /usr/lib/wine/wine64 wineboot --init >"$prefix.boot.log" 2>&1 || true
-  wineserver -w
+  WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot --init >"$prefix.boot.log" 2>&1 || true
+  /usr/lib/wine/wineserver -w
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$prefix.boot.log" 2>&1 || true
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >>"$prefix.boot.log" 2>&1 || true
   fonts="$prefix/drive_c/windows/Fonts"
   mkdir -p "$fonts"
   dpkg -L fonts-wine 2>/dev/null | grep '\.ttf$' | xargs -r cp -t "$fonts" 2>/dev/null || true
-  wineserver -w
+  /usr/lib/wine/wineserver -w
 fi
-wineserver -p
+/usr/lib/wine/wineserver -p
 # Start Wine's helper processes first, with their output in a file, so that they do not
 # hold the pipes of the commands that follow.
 /usr/lib/wine/wine64 wineboot >>"$prefix.boot.log" 2>&1 || true
-"$@"
+case "${1:-}" in
+  *.exe|*.EXE) /usr/lib/wine/wine64 "$@" ;;
+  *) "$@" ;;
+esac
 status=$?
-wineserver -k 2>/dev/null || true
+/usr/lib/wine/wineserver -k 2>/dev/null || true
 exit $status
