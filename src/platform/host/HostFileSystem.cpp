@@ -1,0 +1,560 @@
+#include "platform/host/HostFileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace tarnwick::platform::host {
+
+namespace {
+
+constexpr uint32_t kStoredBits = faReadOnly | faHidden | faSysFile | faArchive;
+constexpr uint32_t kSpecialBits = faHidden | faSysFile | faDirectory | faVolumeID;
+
+// The side file of one folder: per entry (by host name) its attributes when they differ
+// from the default and the short name handed out to it. Lines: attributes in hex ("-" for
+// the default), a tab, the short name (may be empty), a tab, the host name.
+class FolderRecords {
+public:
+    struct Record {
+        std::optional<uint32_t> Attributes;
+        std::string ShortName;
+    };
+
+    explicit FolderRecords(stdfs::path folder) : folder_(std::move(folder)) {
+        std::ifstream in(folder_ / kRecordsFileName, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t tab1 = line.find('\t');
+            const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+            if (tab2 == std::string::npos) continue;
+            Record record;
+            const std::string attributes = line.substr(0, tab1);
+            if (attributes != "-") record.Attributes = static_cast<uint32_t>(std::stoul(attributes, nullptr, 16));
+            record.ShortName = line.substr(tab1 + 1, tab2 - tab1 - 1);
+            records_[line.substr(tab2 + 1)] = record;
+        }
+    }
+
+    const Record* Find(const std::string& hostName) const {
+        const auto it = records_.find(hostName);
+        return it == records_.end() ? nullptr : &it->second;
+    }
+    Record& At(const std::string& hostName) { return records_[hostName]; }
+    void Forget(const std::string& hostName) { records_.erase(hostName); }
+    const std::map<std::string, Record>& All() const { return records_; }
+
+    bool Save() {
+        std::ostringstream out;
+        for (const auto& [name, record] : records_) {
+            if (!record.Attributes && record.ShortName.empty()) continue;
+            std::error_code error;
+            if (!stdfs::exists(stdfs::symlink_status(folder_ / name, error))) continue;
+            std::ostringstream attributes;
+            attributes << std::hex << *record.Attributes;
+            out << (record.Attributes ? attributes.str() : "-") << '\t' << record.ShortName << '\t' << name << '\n';
+        }
+        std::error_code error;
+        const auto file = folder_ / kRecordsFileName;
+        if (out.str().empty()) {
+            stdfs::remove(file, error);
+            return !error;
+        }
+        std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+        stream << out.str();
+        return static_cast<bool>(stream.flush());
+    }
+
+private:
+    stdfs::path folder_;
+    std::map<std::string, Record> records_;
+};
+
+bool Present(const stdfs::path& path) {
+    std::error_code error;
+    return stdfs::exists(stdfs::symlink_status(path, error));
+}
+
+bool IsFolder(const stdfs::path& path) {
+    std::error_code error;
+    return stdfs::is_directory(stdfs::symlink_status(path, error));
+}
+
+// The host names of a folder that stand for Windows names (the side file and names that
+// Windows could not spell are left out).
+std::vector<std::string> FolderEntries(const stdfs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (stdfs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (IsValidName(NameFromHost(name))) names.push_back(name);
+    }
+    return names;
+}
+
+// The stored entry of folder that the Windows name stands for: the name itself, the name
+// in another letter case, or a short name handed out earlier.
+std::optional<std::string> FindEntry(const stdfs::path& folder, const std::string& windowsName) {
+    const std::string direct = NameToHost(windowsName);
+    if (Present(folder / direct)) return direct;
+    for (const auto& name : FolderEntries(folder))
+        if (EqualNames(NameFromHost(name), windowsName)) return name;
+    const FolderRecords records(folder);
+    for (const auto& [name, record] : records.All())
+        if (!record.ShortName.empty() && EqualNames(record.ShortName, windowsName) && Present(folder / name))
+            return name;
+    return std::nullopt;
+}
+
+bool EndsWithSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+class HostFile : public File {
+public:
+    HostFile(int fd, std::string key, bool writer, std::shared_ptr<OpenFiles> open)
+        : fd_(fd), key_(std::move(key)), writer_(writer), open_(std::move(open)) {}
+    ~HostFile() override { Close(); }
+
+    int32_t Read(void* buffer, int32_t count) override {
+        if (fd_ < 0 || count < 0) return -1;
+        int32_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return -1;
+            if (n == 0) break;
+            done += static_cast<int32_t>(n);
+        }
+        return done;
+    }
+
+    int32_t Write(const void* buffer, int32_t count) override {
+        if (fd_ < 0 || count < 0 || !writer_) return -1;
+        int32_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return done > 0 ? done : -1;
+            done += static_cast<int32_t>(n);
+        }
+        return done;
+    }
+
+    int64_t Seek(int64_t offset, SeekOrigin origin) override {
+        if (fd_ < 0) return -1;
+        const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+        const off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
+        return position < 0 ? -1 : static_cast<int64_t>(position);
+    }
+
+    int64_t Size() override {
+        struct stat info {};
+        if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
+        return static_cast<int64_t>(info.st_size);
+    }
+
+    bool SetDosTime(int32_t dosTime) override {
+        // Setting a file's time needs write access, as on Windows.
+        if (fd_ < 0 || !writer_) return false;
+        const int64_t seconds = UnixFromDosTime(dosTime);
+        if (seconds < 0) return false;
+        struct timespec times[2] = {};
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = static_cast<time_t>(seconds);
+        return ::futimens(fd_, times) == 0;
+    }
+
+    int32_t GetDosTime() override {
+        struct stat info {};
+        if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
+        return DosTimeFromUnix(static_cast<int64_t>(info.st_mtime));
+    }
+
+    bool Close() override {
+        if (fd_ < 0) return true;
+        auto& count = open_->ByPath[key_];
+        (writer_ ? count.Writers : count.Readers) -= 1;
+        if (count.Readers <= 0 && count.Writers <= 0) open_->ByPath.erase(key_);
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        return closed;
+    }
+
+private:
+    int fd_;
+    std::string key_;
+    bool writer_;
+    std::shared_ptr<OpenFiles> open_;
+};
+
+}  // namespace
+
+int32_t DosTimeFromUnix(int64_t seconds) {
+    const auto t = static_cast<time_t>(seconds);
+    struct tm local {};
+    if (!localtime_r(&t, &local)) return 0;
+    int year = local.tm_year + 1900;
+    if (year < 1980) return (1 << 5 | 1) << 16;  // 1 January 1980, the first DOS date
+    if (year > 2107) year = 2107;
+    const auto date = static_cast<uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    const auto time = static_cast<uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    return static_cast<int32_t>((date << 16) | time);
+}
+
+int64_t UnixFromDosTime(int32_t dosTime) {
+    const auto value = static_cast<uint32_t>(dosTime);
+    const uint32_t date = value >> 16;
+    const uint32_t time = value & 0xFFFF;
+    struct tm local {};
+    local.tm_year = static_cast<int>((date >> 9) & 0x7F) + 80;
+    local.tm_mon = static_cast<int>((date >> 5) & 0x0F) - 1;
+    local.tm_mday = static_cast<int>(date & 0x1F);
+    local.tm_hour = static_cast<int>((time >> 11) & 0x1F);
+    local.tm_min = static_cast<int>((time >> 5) & 0x3F);
+    local.tm_sec = static_cast<int>((time & 0x1F) * 2);
+    local.tm_isdst = -1;
+    if (local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday < 1 || local.tm_hour > 23 || local.tm_min > 59 ||
+        local.tm_sec > 59)
+        return -1;
+    return static_cast<int64_t>(mktime(&local));
+}
+
+HostFileSystem::HostFileSystem(stdfs::path root) : root_(std::move(root)), open_(std::make_shared<OpenFiles>()) {
+    std::error_code error;
+    stdfs::create_directories(root_ / "c", error);
+    current_.Drive = 'C';
+    CreateDirectory("C:\\WINDOWS");
+    for (const char* folder : {"Temp", "System", "System32", "Fonts"})
+        CreateDirectory(std::string("C:\\WINDOWS\\") + folder);
+}
+
+std::optional<Located> HostFileSystem::Locate(const std::string& path) {
+    const auto full = MakeFullPath(path, current_);
+    if (!full) return std::nullopt;
+    return LocateFull(*full);
+}
+
+std::optional<Located> HostFileSystem::LocateFull(const WinPath& full) {
+    for (const auto& name : full.Names)
+        if (!IsValidName(name)) return std::nullopt;
+    if (full.Format().size() > kMaxPath) return std::nullopt;
+
+    Located where;
+    where.Full = full;
+    where.Host = root_ / std::string(1, static_cast<char>(FoldCase(full.Drive) - 'A' + 'a'));
+    bool existing = IsFolder(where.Host);
+    bool parentIsDirectory = false;
+    for (const auto& name : full.Names) {
+        parentIsDirectory = existing && IsFolder(where.Host);
+        if (parentIsDirectory) {
+            if (const auto found = FindEntry(where.Host, name)) {
+                where.Host /= *found;
+                continue;
+            }
+        }
+        existing = false;
+        where.Host /= NameToHost(name);
+    }
+    where.Exists = existing && Present(where.Host);
+    where.IsDirectory = where.Exists && IsFolder(where.Host);
+    where.ParentIsDirectory = parentIsDirectory;
+    return where;
+}
+
+uint32_t HostFileSystem::AttributesOf(const Located& where) {
+    if (where.Full.IsRoot()) return faDirectory;
+    const FolderRecords records(where.Host.parent_path());
+    const auto* record = records.Find(where.Host.filename().string());
+    if (where.IsDirectory) return faDirectory | (record && record->Attributes ? *record->Attributes : 0);
+    const uint32_t attributes = record && record->Attributes ? *record->Attributes : faArchive;
+    return attributes == 0 ? faNormal : attributes;
+}
+
+bool HostFileSystem::IsOpen(const stdfs::path& host) const { return open_->ByPath.count(host.string()) != 0; }
+
+std::unique_ptr<File> HostFileSystem::Open(const std::string& path, OpenMode mode) {
+    const auto where = Locate(path);
+    if (!where || where->Full.IsRoot() || where->IsDirectory) return nullptr;
+    const bool writer = mode != OpenMode::Read;
+    const std::string key = where->Host.string();
+    const auto open = open_->ByPath.find(key);
+    if (open != open_->ByPath.end() && (writer || open->second.Writers > 0)) return nullptr;
+
+    int flags = O_CLOEXEC | (writer ? O_RDWR : O_RDONLY);
+    if (mode == OpenMode::Create) {
+        if (!where->ParentIsDirectory) return nullptr;
+        if (where->Exists && (AttributesOf(*where) & (faReadOnly | faHidden | faSysFile))) return nullptr;
+        flags |= O_CREAT | O_TRUNC;
+    } else {
+        if (!where->Exists) return nullptr;
+        if (writer && (AttributesOf(*where) & faReadOnly)) return nullptr;
+    }
+    const int fd = ::open(key.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    if (mode == OpenMode::Create) {
+        FolderRecords records(where->Host.parent_path());
+        auto& record = records.At(where->Host.filename().string());
+        if (!where->Exists) record.ShortName.clear();
+        record.Attributes.reset();
+        records.Save();
+    }
+    auto& count = open_->ByPath[key];
+    (writer ? count.Writers : count.Readers) += 1;
+    return std::make_unique<HostFile>(fd, key, writer, open_);
+}
+
+uint32_t HostFileSystem::GetAttributes(const std::string& path) {
+    const auto where = Locate(path);
+    if (!where || !where->Exists) return kInvalidAttributes;
+    return AttributesOf(*where);
+}
+
+bool HostFileSystem::SetAttributes(const std::string& path, uint32_t attributes) {
+    const auto where = Locate(path);
+    if (!where || !where->Exists) return false;
+    if (where->Full.IsRoot()) return true;
+    FolderRecords records(where->Host.parent_path());
+    auto& record = records.At(where->Host.filename().string());
+    const uint32_t stored = attributes & kStoredBits;
+    const uint32_t usual = where->IsDirectory ? 0 : faArchive;
+    if (stored == usual)
+        record.Attributes.reset();
+    else
+        record.Attributes = stored;
+    return records.Save();
+}
+
+bool HostFileSystem::DeleteFile(const std::string& path) {
+    const auto where = Locate(path);
+    if (!where || !where->Exists || where->IsDirectory) return false;
+    if ((AttributesOf(*where) & faReadOnly) || IsOpen(where->Host)) return false;
+    std::error_code error;
+    if (!stdfs::remove(where->Host, error)) return false;
+    FolderRecords records(where->Host.parent_path());
+    records.Forget(where->Host.filename().string());
+    records.Save();
+    return true;
+}
+
+bool HostFileSystem::RenameFile(const std::string& from, const std::string& to) {
+    const auto source = Locate(from);
+    const auto target = Locate(to);
+    if (!source || !target || !source->Exists || source->Full.IsRoot() || target->Full.IsRoot()) return false;
+    if (!target->ParentIsDirectory || IsOpen(source->Host)) return false;
+    const bool sameEntry = target->Exists && target->Host == source->Host;
+    if (target->Exists && !sameEntry) return false;
+    const stdfs::path destination = target->Host.parent_path() / NameToHost(target->Full.Names.back());
+    if (source->IsDirectory) {
+        // A folder cannot move into itself.
+        const auto inside = std::mismatch(source->Host.begin(), source->Host.end(), destination.begin(), destination.end());
+        if (inside.first == source->Host.end() && !sameEntry) return false;
+    }
+    std::error_code error;
+    stdfs::rename(source->Host, destination, error);
+    if (error) return false;
+
+    FolderRecords from_records(source->Host.parent_path());
+    std::optional<uint32_t> attributes;
+    if (const auto* record = from_records.Find(source->Host.filename().string())) attributes = record->Attributes;
+    from_records.Forget(source->Host.filename().string());
+    if (source->Host.parent_path() == destination.parent_path()) {
+        from_records.At(destination.filename().string()) = {attributes, ""};
+        return from_records.Save();
+    }
+    from_records.Save();
+    FolderRecords to_records(destination.parent_path());
+    to_records.At(destination.filename().string()) = {attributes, ""};
+    return to_records.Save();
+}
+
+bool HostFileSystem::CreateDirectory(const std::string& path) {
+    const auto where = Locate(path);
+    if (!where || where->Exists || where->Full.IsRoot() || !where->ParentIsDirectory) return false;
+    std::error_code error;
+    if (!stdfs::create_directory(where->Host, error)) return false;
+    FolderRecords records(where->Host.parent_path());
+    records.Forget(where->Host.filename().string());
+    records.Save();
+    return true;
+}
+
+bool HostFileSystem::RemoveDirectory(const std::string& path) {
+    const auto where = Locate(path);
+    if (!where || !where->Exists || !where->IsDirectory || where->Full.IsRoot()) return false;
+    if (AttributesOf(*where) & faReadOnly) return false;
+    // The current directory is in use, as it is for a Windows process.
+    const auto current = LocateFull(current_);
+    if (current && current->Exists && current->Host == where->Host) return false;
+    std::error_code error;
+    for (stdfs::directory_iterator it(where->Host, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename() != kRecordsFileName) return false;
+    if (error) return false;
+    stdfs::remove(where->Host / kRecordsFileName, error);
+    if (!stdfs::remove(where->Host, error)) return false;
+    FolderRecords records(where->Host.parent_path());
+    records.Forget(where->Host.filename().string());
+    records.Save();
+    return true;
+}
+
+std::string HostFileSystem::GetCurrentDirectory() { return current_.Format(); }
+
+bool HostFileSystem::SetCurrentDirectory(const std::string& path) {
+    const auto where = Locate(path);
+    if (!where || !where->IsDirectory) return false;
+    current_ = where->Full;
+    return true;
+}
+
+std::vector<SearchRec> HostFileSystem::Find(const std::string& pattern, uint32_t attributeFilter) {
+    // The mask is the text after the last separator, taken as it stands (a trailing dot
+    // means something in a mask); the folder part goes through the usual path rules.
+    const size_t cut = pattern.find_last_of("\\/");
+    std::string folderText;
+    std::string mask;
+    if (cut != std::string::npos) {
+        folderText = pattern.substr(0, cut + 1);
+        mask = pattern.substr(cut + 1);
+    } else if (pattern.size() >= 2 && pattern[1] == ':') {
+        folderText = pattern.substr(0, 2);
+        mask = pattern.substr(2);
+    } else {
+        folderText = ".";
+        mask = pattern;
+    }
+    if (mask.empty()) return {};
+    std::string plainMask;
+    for (char c : mask)
+        if (c != '*' && c != '?') plainMask += c;
+    if (!plainMask.empty() && !IsValidName(plainMask) && plainMask != "." && plainMask != "..") return {};
+
+    const auto folder = Locate(folderText);
+    if (!folder || !folder->IsDirectory) return {};
+
+    std::vector<SearchRec> found;
+    auto admit = [&](const std::string& name, const Located& where) {
+        SearchRec rec;
+        rec.Name = name;
+        rec.Attr = AttributesOf(where);
+        if ((rec.Attr & kSpecialBits) & ~attributeFilter) return;
+        struct stat info {};
+        if (::lstat(where.Host.c_str(), &info) == 0) {
+            rec.Size = where.IsDirectory ? 0 : static_cast<int64_t>(info.st_size);
+            rec.Time = DosTimeFromUnix(static_cast<int64_t>(info.st_mtime));
+        }
+        found.push_back(std::move(rec));
+    };
+    auto entry = [&](const std::string& hostName) {
+        Located where;
+        where.Full = folder->Full;
+        where.Full.Names.push_back(NameFromHost(hostName));
+        where.Host = folder->Host / hostName;
+        where.Exists = true;
+        where.IsDirectory = IsFolder(where.Host);
+        where.ParentIsDirectory = true;
+        return where;
+    };
+
+    if (!HasWildcards(mask)) {
+        const auto name = FindEntry(folder->Host, mask);
+        if (name) admit(NameFromHost(*name), entry(*name));
+        return found;
+    }
+
+    if (!folder->Full.IsRoot()) {
+        for (const char* dots : {".", ".."}) {
+            if (!MatchesMask(dots, mask)) continue;
+            Located where = *folder;
+            if (std::string(dots) == "..") {
+                where.Full = folder->Full.Parent();
+                where.Host = folder->Host.parent_path();
+            }
+            admit(dots, where);
+        }
+    }
+    auto names = FolderEntries(folder->Host);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return UpperName(NameFromHost(a)) < UpperName(NameFromHost(b));
+    });
+    for (const auto& hostName : names) {
+        const std::string name = NameFromHost(hostName);
+        // Windows also matches the short name, so "*.htm" finds "page.html".
+        const bool matches = MatchesMask(name, mask) ||
+                             (!IsShortName(name) && MatchesMask(ShortNameOf(folder->Host, hostName), mask));
+        if (matches) admit(name, entry(hostName));
+    }
+    return found;
+}
+
+bool HostFileSystem::GetDiskFreeSpace(const std::string& path, int64_t& freeBytes) {
+    const auto where = Locate(path);
+    if (!where) return false;
+    const auto drive = root_ / std::string(1, static_cast<char>(FoldCase(where->Full.Drive) - 'A' + 'a'));
+    if (!IsFolder(drive)) return false;
+    struct statvfs info {};
+    if (::statvfs(drive.c_str(), &info) != 0) return false;
+    freeBytes = static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
+    return true;
+}
+
+std::string HostFileSystem::ShortNameOf(const stdfs::path& folder, const std::string& hostName) {
+    const std::string name = NameFromHost(hostName);
+    if (IsShortName(name)) return name;
+    FolderRecords records(folder);
+    if (const auto* record = records.Find(hostName); record && !record->ShortName.empty()) return record->ShortName;
+
+    std::set<std::string> used;
+    for (const auto& other : FolderEntries(folder)) {
+        const std::string otherName = NameFromHost(other);
+        if (IsShortName(otherName)) used.insert(UpperName(otherName));
+    }
+    for (const auto& [other, record] : records.All())
+        if (!record.ShortName.empty() && Present(folder / other)) used.insert(UpperName(record.ShortName));
+    std::string base;
+    std::string extension;
+    ShortNameParts(name, base, extension);
+    std::string shortName;
+    for (int number = 1;; ++number) {
+        shortName = MakeShortName(base, extension, number);
+        if (!used.count(shortName)) break;
+    }
+    records.At(hostName).ShortName = shortName;
+    records.Save();
+    return shortName;
+}
+
+std::string HostFileSystem::GetShortPathName(const std::string& path) {
+    const auto where = Locate(path);
+    if (!where || !where->Exists) return "";
+    std::string text{where->Full.Drive, ':'};
+    stdfs::path folder = root_ / std::string(1, static_cast<char>(FoldCase(where->Full.Drive) - 'A' + 'a'));
+    for (const auto& name : where->Full.Names) {
+        const auto stored = FindEntry(folder, name);
+        if (!stored) return "";
+        text += "\\" + ShortNameOf(folder, *stored);
+        folder /= *stored;
+    }
+    if (where->Full.IsRoot() || EndsWithSeparator(path)) text += "\\";
+    return text;
+}
+
+std::string HostFileSystem::GetFullPathName(const std::string& path) {
+    const auto full = MakeFullPath(path, current_);
+    if (!full) return "";
+    std::string text = full->Format();
+    if (!full->IsRoot() && EndsWithSeparator(path)) text += "\\";
+    return text;
+}
+
+std::string HostFileSystem::GetWindowsDirectory() { return "C:\\WINDOWS"; }
+
+}  // namespace tarnwick::platform::host

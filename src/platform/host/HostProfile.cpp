@@ -1,0 +1,176 @@
+// INI files of the virtual Windows, following the rules of the Windows profile functions.
+// Every call reads the file afresh; a write rewrites the whole file with CR LF line ends,
+// changing only the line of the key (or adding the key or the section).
+#include <algorithm>
+
+#include "platform/Exceptions.h"
+#include "platform/host/HostBackend.h"
+#include "platform/host/WinPath.h"
+
+namespace tarnwick::platform::host {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trim(const std::string& text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && IsBlank(text[first])) ++first;
+    while (last > first && IsBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+// One line as the profile functions see it.
+struct Line {
+    enum Kind { Other, Section, Key } Kind = Other;
+    std::string Name;   // section or key name, blanks dropped
+    std::string Value;  // key value, blanks dropped (quotes still on)
+};
+
+Line Classify(const std::string& text) {
+    Line line;
+    const std::string trimmed = Trim(text);
+    if (trimmed.empty() || trimmed[0] == ';') return line;
+    if (trimmed[0] == '[') {
+        const size_t close = trimmed.rfind(']');
+        if (close != std::string::npos && close > 0) {
+            line.Kind = Line::Section;
+            line.Name = Trim(trimmed.substr(1, close - 1));
+            return line;
+        }
+    }
+    line.Kind = Line::Key;
+    const size_t equals = trimmed.find('=');
+    line.Name = Trim(trimmed.substr(0, equals));
+    if (equals != std::string::npos) line.Value = Trim(trimmed.substr(equals + 1));
+    return line;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        lines.push_back(text.substr(start, end - start));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string Unquote(const std::string& value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+class HostProfile : public Profile {
+public:
+    explicit HostProfile(FileSystem& files) : files_(files) {}
+
+    std::string ReadString(const std::string& file, const std::string& section, const std::string& key,
+                           const std::string& defaultValue) override {
+        std::string value = defaultValue;
+        while (!value.empty() && IsBlank(value.back())) value.pop_back();
+        const auto lines = Load(file);
+        const auto [first, last] = FindSection(lines, section);
+        for (size_t i = first; i < last; ++i) {
+            const Line line = Classify(lines[i]);
+            if (line.Kind == Line::Key && EqualNames(line.Name, key)) {
+                value = Unquote(line.Value);
+                break;
+            }
+        }
+        if (value.size() > kProfileValueBuffer - 1) value.resize(kProfileValueBuffer - 1);
+        return value;
+    }
+
+    std::vector<std::string> ReadSectionKeys(const std::string& file, const std::string& section) override {
+        const auto lines = Load(file);
+        const auto [first, last] = FindSection(lines, section);
+        std::vector<std::string> keys;
+        // Each name takes its length and a zero byte; one more zero ends the list.
+        size_t used = 1;
+        for (size_t i = first; i < last; ++i) {
+            const Line line = Classify(lines[i]);
+            if (line.Kind != Line::Key || line.Name.empty()) continue;
+            used += line.Name.size() + 1;
+            if (used > static_cast<size_t>(kProfileKeysBuffer)) break;
+            keys.push_back(line.Name);
+        }
+        return keys;
+    }
+
+    void WriteString(const std::string& file, const std::string& section, const std::string& key,
+                     const std::string& value) override {
+        const std::string path = Resolve(file);
+        auto lines = Load(file);
+        const auto [first, last] = FindSection(lines, section);
+        if (first == lines.size() + 1) {
+            if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+            lines.push_back("[" + section + "]");
+            lines.push_back(key + "=" + value);
+        } else {
+            bool replaced = false;
+            size_t lastContent = first;
+            for (size_t i = first; i < last; ++i) {
+                const Line line = Classify(lines[i]);
+                if (!Trim(lines[i]).empty()) lastContent = i + 1;
+                if (line.Kind == Line::Key && EqualNames(line.Name, key)) {
+                    lines[i] = line.Name + "=" + value;
+                    replaced = true;
+                    break;
+                }
+            }
+            if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastContent), key + "=" + value);
+        }
+        std::string text;
+        for (const auto& line : lines) text += line + "\r\n";
+        auto out = files_.Open(path, OpenMode::Create);
+        if (!out || out->Write(text.data(), static_cast<int32_t>(text.size())) != static_cast<int32_t>(text.size()) ||
+            !out->Close())
+            throw EOSError(FormatMessage("Unable to write to %s", path));
+    }
+
+private:
+    // A bare file name lies in the Windows directory.
+    std::string Resolve(const std::string& file) {
+        if (file.find_first_of("\\/:") != std::string::npos) return file;
+        return files_.GetWindowsDirectory() + "\\" + file;
+    }
+
+    std::vector<std::string> Load(const std::string& file) {
+        if (file.empty()) return {};
+        auto in = files_.Open(Resolve(file), OpenMode::Read);
+        if (!in) return {};
+        const int64_t size = in->Size();
+        if (size <= 0 || size > 64 * 1024 * 1024) return {};
+        std::string text(static_cast<size_t>(size), '\0');
+        const int32_t got = in->Read(text.data(), static_cast<int32_t>(size));
+        text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        return SplitLines(text);
+    }
+
+    // The lines of the first section of that name: [first, last) after its header;
+    // first = lines.size() + 1 when there is no such section.
+    static std::pair<size_t, size_t> FindSection(const std::vector<std::string>& lines, const std::string& section) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Line line = Classify(lines[i]);
+            if (line.Kind != Line::Section || !EqualNames(line.Name, Trim(section))) continue;
+            size_t end = i + 1;
+            while (end < lines.size() && Classify(lines[end]).Kind != Line::Section) ++end;
+            return {i + 1, end};
+        }
+        return {lines.size() + 1, lines.size() + 1};
+    }
+
+    FileSystem& files_;
+};
+
+}  // namespace
+
+std::unique_ptr<Profile> MakeHostProfile(FileSystem& files) { return std::make_unique<HostProfile>(files); }
+
+}  // namespace tarnwick::platform::host

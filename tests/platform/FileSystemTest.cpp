@@ -1,0 +1,332 @@
+// Files and folders: what the system relies on from the platform's file services.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "platform/Exceptions.h"
+#include "platform/Platform.h"
+#include "platform/Stream.h"
+#include "support/TestSupport.h"
+
+namespace tarnwick::platform {
+namespace {
+
+using test::VirtualWindowsTest;
+
+std::set<std::string> Names(const std::vector<SearchRec>& found) {
+    std::set<std::string> names;
+    for (const auto& rec : found) names.insert(rec.Name);
+    return names;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
+TEST_F(VirtualWindowsTest, WrittenFileReadsBackWhateverTheLetterCase) {
+    const std::string path = windows.Scratch() + "Data.Bin";
+    windows.WriteFileBytes(path, std::string("abc\0def", 7));
+    EXPECT_EQ(windows.ReadFileText(windows.Scratch() + "DATA.BIN"), std::string("abc\0def", 7));
+    EXPECT_TRUE(windows.Exists(windows.Scratch() + "data.bin"));
+
+    // Replacing through another spelling keeps the stored name.
+    windows.WriteFileBytes(windows.Scratch() + "DATA.bin", "x");
+    const auto found = Files().Find(windows.Scratch() + "*.*", faAnyFile);
+    EXPECT_EQ(Names(found), (std::set<std::string>{".", "..", "Data.Bin"}));
+}
+
+TEST_F(VirtualWindowsTest, OpenModesAndSeeking) {
+    const std::string path = windows.Scratch() + "seek.dat";
+    EXPECT_EQ(Files().Open(path, OpenMode::Read), nullptr);
+    EXPECT_EQ(Files().Open(path, OpenMode::ReadWrite), nullptr);
+
+    auto file = Files().Open(path, OpenMode::Create);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Write("0123456789", 10), 10);
+    EXPECT_EQ(file->Size(), 10);
+    EXPECT_EQ(file->Seek(-4, SeekOrigin::End), 6);
+    char buffer[8] = {};
+    EXPECT_EQ(file->Read(buffer, 8), 4);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    EXPECT_EQ(file->Read(buffer, 8), 0);
+    EXPECT_EQ(file->Seek(2, SeekOrigin::Begin), 2);
+    EXPECT_EQ(file->Seek(3, SeekOrigin::Current), 5);
+    EXPECT_TRUE(file->Close());
+
+    auto reader = Files().Open(path, OpenMode::Read);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->Write("x", 1), -1) << "a file opened for reading takes no writes";
+    reader.reset();
+
+    auto writer = Files().Open(path, OpenMode::ReadWrite);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->Seek(0, SeekOrigin::End), 10);
+    EXPECT_EQ(writer->Write("AB", 2), 2);
+    writer.reset();
+    EXPECT_EQ(windows.ReadFileText(path), "0123456789AB");
+
+    // Create truncates an existing file.
+    Files().Open(path, OpenMode::Create).reset();
+    EXPECT_EQ(windows.ReadFileText(path), "");
+}
+
+TEST_F(VirtualWindowsTest, OpenFilesAreSharedTheWindowsWay) {
+    const std::string path = windows.Scratch() + "shared.txt";
+    windows.WriteFileBytes(path, "hello");
+
+    auto reader = Files().Open(path, OpenMode::Read);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_NE(Files().Open(path, OpenMode::Read), nullptr) << "readers share";
+    EXPECT_EQ(Files().Open(path, OpenMode::ReadWrite), nullptr) << "a reader keeps writers out";
+    EXPECT_FALSE(Files().DeleteFile(path)) << "an open file cannot be deleted";
+    reader.reset();
+
+    auto writer = Files().Open(path, OpenMode::ReadWrite);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(Files().Open(path, OpenMode::Read), nullptr) << "a writer keeps readers out";
+    writer.reset();
+    EXPECT_TRUE(Files().DeleteFile(path));
+    EXPECT_FALSE(windows.Exists(path));
+}
+
+TEST_F(VirtualWindowsTest, AttributesAndReadOnlyFiles) {
+    const std::string file = windows.Scratch() + "attr.txt";
+    const std::string folder = windows.Scratch() + "Sub";
+    windows.WriteFileBytes(file, "data");
+    ASSERT_TRUE(Files().CreateDirectory(folder));
+
+    EXPECT_EQ(Files().GetAttributes(file) & (faDirectory | faReadOnly | faHidden | faSysFile), 0u);
+    EXPECT_EQ(Files().GetAttributes(folder) & faDirectory, faDirectory);
+    EXPECT_EQ(Files().GetAttributes(windows.Scratch() + "missing"), kInvalidAttributes);
+    EXPECT_FALSE(Files().SetAttributes(windows.Scratch() + "missing", faHidden));
+
+    const uint32_t kinds[] = {faReadOnly, faHidden, faSysFile, faHidden | faSysFile | faReadOnly};
+    for (uint32_t kind : kinds) {
+        ASSERT_TRUE(Files().SetAttributes(file, kind | faArchive));
+        EXPECT_EQ(Files().GetAttributes(file) & 0x3F, kind | faArchive) << kind;
+    }
+    ASSERT_TRUE(Files().SetAttributes(file, faReadOnly));
+    EXPECT_EQ(Files().Open(file, OpenMode::ReadWrite), nullptr);
+    EXPECT_EQ(Files().Open(file, OpenMode::Create), nullptr);
+    EXPECT_FALSE(Files().DeleteFile(file));
+    EXPECT_NE(Files().Open(file, OpenMode::Read), nullptr);
+    EXPECT_EQ(windows.ReadFileText(file), "data");
+
+    ASSERT_TRUE(Files().SetAttributes(file, faNormal));
+    EXPECT_EQ(Files().GetAttributes(file) & 0x3F, 0u);
+    EXPECT_TRUE(Files().DeleteFile(file));
+
+    ASSERT_TRUE(Files().SetAttributes(folder, faHidden));
+    EXPECT_EQ(Files().GetAttributes(folder) & 0x3F, faHidden | faDirectory);
+}
+
+TEST_F(VirtualWindowsTest, CreatingOverHiddenOrSystemFilesIsRefused) {
+    const std::string path = windows.Scratch() + "hidden.ini";
+    windows.WriteFileBytes(path, "old");
+    for (uint32_t kind : {faHidden, faSysFile}) {
+        ASSERT_TRUE(Files().SetAttributes(path, kind));
+        EXPECT_EQ(Files().Open(path, OpenMode::Create), nullptr) << kind;
+        EXPECT_NE(Files().Open(path, OpenMode::ReadWrite), nullptr) << kind;
+    }
+}
+
+TEST_F(VirtualWindowsTest, FoldersDeletionAndRenaming) {
+    const std::string a = windows.Scratch() + "A";
+    EXPECT_TRUE(Files().CreateDirectory(a));
+    EXPECT_FALSE(Files().CreateDirectory(windows.Scratch() + "a")) << "exists in another letter case";
+    EXPECT_FALSE(Files().CreateDirectory(windows.Scratch() + "x\\y")) << "one level only";
+    windows.WriteFileBytes(a + "\\f.txt", "1");
+    EXPECT_FALSE(Files().RemoveDirectory(a)) << "not empty";
+    EXPECT_FALSE(Files().DeleteFile(a)) << "DeleteFile takes no folder";
+    EXPECT_FALSE(Files().RemoveDirectory(a + "\\f.txt")) << "RemoveDirectory takes no file";
+
+    EXPECT_TRUE(Files().RenameFile(a + "\\f.txt", windows.Scratch() + "g.txt")) << "moves between folders";
+    EXPECT_FALSE(windows.Exists(a + "\\f.txt"));
+    EXPECT_EQ(windows.ReadFileText(windows.Scratch() + "G.TXT"), "1");
+    windows.WriteFileBytes(windows.Scratch() + "h.txt", "2");
+    EXPECT_FALSE(Files().RenameFile(windows.Scratch() + "g.txt", windows.Scratch() + "H.txt")) << "target exists";
+    EXPECT_FALSE(Files().RenameFile(windows.Scratch() + "none.txt", windows.Scratch() + "n.txt"));
+
+    ASSERT_TRUE(Files().SetAttributes(windows.Scratch() + "g.txt", faReadOnly));
+    EXPECT_TRUE(Files().RenameFile(windows.Scratch() + "g.txt", a + "\\ro.txt")) << "read-only files move";
+    EXPECT_EQ(Files().GetAttributes(a + "\\ro.txt") & faReadOnly, faReadOnly) << "and keep their attributes";
+
+    ASSERT_TRUE(Files().SetAttributes(a + "\\ro.txt", faArchive));
+    ASSERT_TRUE(Files().DeleteFile(a + "\\ro.txt"));
+    EXPECT_TRUE(Files().RemoveDirectory(windows.Scratch() + "a"));
+    EXPECT_FALSE(windows.Exists(a));
+    EXPECT_FALSE(Files().RemoveDirectory(a)) << "already gone";
+}
+
+TEST_F(VirtualWindowsTest, FindAdmitsSpecialEntriesOnlyThroughTheFilter) {
+    const std::string s = windows.Scratch();
+    windows.WriteFileBytes(s + "plain.txt", "12345");
+    windows.WriteFileBytes(s + "hidden.txt", "");
+    windows.WriteFileBytes(s + "system.txt", "");
+    windows.WriteFileBytes(s + "readonly.txt", "");
+    windows.WriteFileBytes(s + "other.dat", "");
+    ASSERT_TRUE(Files().CreateDirectory(s + "folder.txt"));
+    ASSERT_TRUE(Files().SetAttributes(s + "hidden.txt", faHidden));
+    ASSERT_TRUE(Files().SetAttributes(s + "system.txt", faSysFile));
+    ASSERT_TRUE(Files().SetAttributes(s + "readonly.txt", faReadOnly));
+
+    struct Case {
+        std::string mask;
+        uint32_t filter;
+        std::set<std::string> names;
+    };
+    const Case cases[] = {
+        {"*.txt", 0, {"plain.txt", "readonly.txt"}},
+        {"*.txt", faArchive | faReadOnly, {"plain.txt", "readonly.txt"}},
+        {"*.txt", faHidden, {"plain.txt", "readonly.txt", "hidden.txt"}},
+        {"*.txt", faSysFile, {"plain.txt", "readonly.txt", "system.txt"}},
+        {"*.txt", faDirectory, {"plain.txt", "readonly.txt", "folder.txt"}},
+        {"*.txt", faAnyFile, {"plain.txt", "readonly.txt", "hidden.txt", "system.txt", "folder.txt"}},
+        {"*.*", faDirectory, {".", "..", "plain.txt", "readonly.txt", "folder.txt", "other.dat"}},
+        {"*", 0, {"plain.txt", "readonly.txt", "other.dat"}},
+        {"P?AIN.TXT", 0, {"plain.txt"}},
+        {"PLAIN.TXT", 0, {"plain.txt"}},
+        {"other.*", 0, {"other.dat"}},
+        {"*.none", faAnyFile, {}},
+        {"hidden.txt", 0, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Names(Files().Find(s + c.mask, c.filter)), c.names) << c.mask << " " << c.filter;
+
+    const auto plain = Files().Find(s + "plain.txt", 0);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].Size, 5);
+    EXPECT_EQ(plain[0].Attr & faDirectory, 0u);
+    EXPECT_NE(plain[0].Time, 0);
+    const auto folder = Files().Find(s + "*.txt", faDirectory);
+    const auto it = std::find_if(folder.begin(), folder.end(), [](const SearchRec& r) { return r.Name == "folder.txt"; });
+    ASSERT_NE(it, folder.end());
+    EXPECT_EQ(it->Attr & faDirectory, faDirectory);
+
+    EXPECT_TRUE(Files().Find(s + "missing\\*.*", faAnyFile).empty());
+    EXPECT_TRUE(Files().Find("", faAnyFile).empty());
+}
+
+TEST_F(VirtualWindowsTest, FileTimesAreDosTimes) {
+    const std::string path = windows.Scratch() + "time.txt";
+    windows.WriteFileBytes(path, "t");
+    // 1998-07-15 13:45:30 local time.
+    const int32_t when = static_cast<int32_t>((((1998 - 1980) << 9 | 7 << 5 | 15) << 16) | (13 << 11 | 45 << 5 | 15));
+    {
+        auto file = Files().Open(path, OpenMode::ReadWrite);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(file->SetDosTime(when));
+        EXPECT_EQ(file->GetDosTime(), when);
+    }
+    auto file = Files().Open(path, OpenMode::Read);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetDosTime(), when);
+    const auto found = Files().Find(path, 0);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Time, when);
+}
+
+TEST_F(VirtualWindowsTest, FullPathsAndTheCurrentDirectory) {
+    const std::string s = windows.Scratch();
+    const std::string folder = s.substr(0, s.size() - 1);
+    ASSERT_TRUE(Files().CreateDirectory(s + "Sub"));
+    ASSERT_TRUE(Files().SetCurrentDirectory(s + "Sub"));
+    EXPECT_EQ(Upper(Files().GetCurrentDirectory()), Upper(s + "Sub"));
+
+    const std::string drive = s.substr(0, 2);
+    struct Case {
+        std::string path, full;
+    };
+    const Case cases[] = {
+        {"file.txt", s + "Sub\\file.txt"},
+        {".\\file.txt", s + "Sub\\file.txt"},
+        {"..\\file.txt", s + "file.txt"},
+        {"..", folder},
+        {"a\\..\\b\\.\\c", s + "Sub\\b\\c"},
+        {"a/b", s + "Sub\\a\\b"},
+        {"\\top.txt", drive + "\\top.txt"},
+        {drive + "\\x\\..\\..\\..\\y", drive + "\\y"},
+        {drive + "\\", drive + "\\"},
+        {s + "dir\\", s + "dir\\"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Upper(Files().GetFullPathName(c.path)), Upper(c.full)) << c.path;
+
+    windows.WriteFileBytes("rel.txt", "r");
+    EXPECT_EQ(windows.ReadFileText(s + "Sub\\rel.txt"), "r");
+    EXPECT_EQ(Names(Files().Find("*.txt", 0)), (std::set<std::string>{"rel.txt"}));
+
+    EXPECT_FALSE(Files().SetCurrentDirectory(s + "missing"));
+    EXPECT_FALSE(Files().SetCurrentDirectory(s + "Sub\\rel.txt"));
+    EXPECT_EQ(Upper(Files().GetCurrentDirectory()), Upper(s + "Sub"));
+    EXPECT_TRUE(Files().SetCurrentDirectory(".."));
+    EXPECT_EQ(Upper(Files().GetCurrentDirectory()), Upper(folder));
+}
+
+TEST_F(VirtualWindowsTest, ShortNames) {
+    const std::string s = windows.Scratch();
+    ASSERT_TRUE(Files().CreateDirectory(s + "Long Folder Name"));
+    windows.WriteFileBytes(s + "Long Folder Name\\Document File.html", "d");
+    windows.WriteFileBytes(s + "SHORT.TXT", "s");
+
+    const std::string shortFolder = Files().GetShortPathName(s + "Long Folder Name");
+    ASSERT_FALSE(shortFolder.empty());
+    const std::string shortFile = Files().GetShortPathName(s + "long folder name\\document file.html");
+    ASSERT_FALSE(shortFile.empty());
+    // Each name is 8.3, upper case, and the short path reaches the same file.
+    const std::string name = shortFile.substr(shortFile.find_last_of('\\') + 1);
+    EXPECT_LE(name.size(), 12u) << name;
+    EXPECT_EQ(name, Upper(name));
+    EXPECT_NE(name.find('~'), std::string::npos) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".HTM") << name;
+    EXPECT_EQ(windows.ReadFileText(shortFile), "d");
+    EXPECT_EQ(Upper(shortFile.substr(0, shortFolder.size())), Upper(shortFolder));
+    // A name that already is 8.3 stays as it is.
+    EXPECT_EQ(Upper(Files().GetShortPathName(s + "short.txt")), Upper(Files().GetShortPathName(s) + "SHORT.TXT"));
+    EXPECT_EQ(Files().GetShortPathName(s + "missing.txt"), "");
+    // Searches match the short name too, so "*.htm" finds the ".html" file.
+    EXPECT_EQ(Names(Files().Find(s + "Long Folder Name\\*.htm", 0)), (std::set<std::string>{"Document File.html"}));
+}
+
+TEST_F(VirtualWindowsTest, BadPathsFailQuietly) {
+    const std::string s = windows.Scratch();
+    const std::string longName(300, 'n');
+    const std::string bad[] = {"", s + longName, s + "a<b", s + "q?.txt", s + "pipe|name", "\\\\server\\share\\x"};
+    for (const auto& path : bad) {
+        EXPECT_EQ(Files().Open(path, OpenMode::Create), nullptr) << path;
+        EXPECT_EQ(Files().GetAttributes(path), kInvalidAttributes) << path;
+        EXPECT_FALSE(Files().CreateDirectory(path)) << path;
+        EXPECT_FALSE(Files().DeleteFile(path)) << path;
+        EXPECT_EQ(Files().GetShortPathName(path), "") << path;
+    }
+    EXPECT_EQ(Files().GetFullPathName(""), "");
+}
+
+TEST_F(VirtualWindowsTest, WindowsDirectoryAndDiskSpace) {
+    const std::string windowsDir = Files().GetWindowsDirectory();
+    ASSERT_GE(windowsDir.size(), 3u);
+    EXPECT_EQ(windowsDir.substr(1, 2), ":\\");
+    EXPECT_NE(windowsDir.back(), '\\');
+    for (const char* sub : {"", "\\Temp", "\\System32", "\\Fonts"})
+        EXPECT_EQ(Files().GetAttributes(windowsDir + sub) & faDirectory, faDirectory) << sub;
+
+    int64_t free = -1;
+    EXPECT_TRUE(Files().GetDiskFreeSpace(windows.Scratch(), free));
+    EXPECT_GT(free, 0);
+}
+
+TEST_F(VirtualWindowsTest, FileStreamThroughTheBackend) {
+    const std::string path = windows.Scratch() + "stream.bin";
+    {
+        FileStream out(path, FileMode::Create);
+        out.WriteBuffer("stream", 6);
+    }
+    FileStream in(path, FileMode::OpenRead);
+    EXPECT_EQ(in.Size(), 6);
+    EXPECT_THROW(FileStream(windows.Scratch() + "none", FileMode::OpenRead), EFOpenError);
+    EXPECT_THROW(FileStream(windows.Scratch() + "no\\such\\x", FileMode::Create), EFCreateError);
+}
+
+}  // namespace
+}  // namespace tarnwick::platform
