@@ -58,6 +58,18 @@ std::unique_ptr<Backend> MakeHostBackend(const std::filesystem::path& root);
 // The host folder that a Windows path of the current host backend stands for (tests and
 // the Linux front end use it to look at results).
 std::filesystem::path HostPathOf(const std::string& windowsPath);
+// The root folder of the current host backend (its logs lie there: shell.log, restart.log);
+// empty when the backend in use is not a host backend.
+std::filesystem::path HostRoot();
+
+// Requests that the current host backend is told to refuse, so that tests reach the
+// failure paths of their callers. A refused request is not recorded.
+struct HostRefusals {
+    bool ExitWindows = false;  // ExitWindowsEx answers false
+    bool Privileges = false;   // SetPrivilege answers false
+};
+// The refusals of the current host backend (a dummy when the backend is not a host one).
+HostRefusals& CurrentHostRefusals();
 #endif
 
 }  // namespace tarnwick::platform

@@ -17,7 +17,7 @@ HostBackend::HostBackend(stdfs::path root, bool removeRootAtEnd)
     profile_ = MakeHostProfile(*files_);
     registry_ = MakeHostRegistry(root_ / "registry.reg");
     shell_ = MakeHostShell(*files_, root_ / "shell.log");
-    system_ = MakeHostSystem(root_ / "restart.log");
+    system_ = MakeHostSystem(root_ / "restart.log", refusals_);
 }
 
 HostBackend::~HostBackend() {
@@ -53,6 +53,17 @@ std::filesystem::path HostPathOf(const std::string& windowsPath) {
     const auto where = backend->HostFiles().Locate(windowsPath);
     if (!where) return {};
     return where->Host;
+}
+
+std::filesystem::path HostRoot() {
+    auto* backend = dynamic_cast<host::HostBackend*>(&Current());
+    return backend ? backend->Root() : std::filesystem::path();
+}
+
+HostRefusals& CurrentHostRefusals() {
+    auto* backend = dynamic_cast<host::HostBackend*>(&Current());
+    static HostRefusals unused;
+    return backend ? backend->Refusals() : unused;
 }
 
 }  // namespace tarnwick::platform

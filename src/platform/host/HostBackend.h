@@ -1,7 +1,9 @@
 // The virtual Windows of the host backend: every service works below one root folder.
 //
 //   <root>/c/            drive C: (any other drive letter: <root>/<letter>/ when present)
-//   <root>/c/WINDOWS/    the Windows directory, with Temp, System, System32 and Fonts
+//   <root>/c/WINDOWS/    the Windows directory, with Temp, System, System32, Fonts and the
+//                        shell folders of a fresh Windows 9x (Desktop, Start Menu and its
+//                        Programs and StartUp, the Quick Launch folder below Application Data)
 //   <root>/registry.reg  the registry, a REGEDIT4 text file
 //   <root>/shell.log     what was handed to ShellExecute and CreateProcess (never run)
 //   <root>/restart.log   the ExitWindowsEx requests (never carried out)
@@ -29,10 +31,12 @@ public:
 
     HostFileSystem& HostFiles() { return *files_; }
     const stdfs::path& Root() const { return root_; }
+    HostRefusals& Refusals() { return refusals_; }
 
 private:
     stdfs::path root_;
     bool removeRootAtEnd_;
+    HostRefusals refusals_;
     std::unique_ptr<HostFileSystem> files_;
     std::unique_ptr<Profile> profile_;
     std::unique_ptr<Registry> registry_;
@@ -43,7 +47,7 @@ private:
 std::unique_ptr<Profile> MakeHostProfile(FileSystem& files);
 std::unique_ptr<Registry> MakeHostRegistry(const stdfs::path& file);
 std::unique_ptr<Shell> MakeHostShell(HostFileSystem& files, const stdfs::path& log);
-std::unique_ptr<System> MakeHostSystem(const stdfs::path& restartLog);
+std::unique_ptr<System> MakeHostSystem(const stdfs::path& restartLog, const HostRefusals& refusals);
 
 // Appends one line to a log file of the root; false when it cannot be written.
 bool AppendLogLine(const stdfs::path& file, const std::string& line);

@@ -233,7 +233,11 @@ HostFileSystem::HostFileSystem(stdfs::path root) : root_(std::move(root)), open_
     stdfs::create_directories(root_ / "c", error);
     current_.Drive = 'C';
     CreateDirectory("C:\\WINDOWS");
-    for (const char* folder : {"Temp", "System", "System32", "Fonts"})
+    // The folders of a fresh Windows 9x, the shell folders included.
+    for (const char* folder : {"Temp", "System", "System32", "Fonts", "Desktop", "Start Menu", "Start Menu\\Programs",
+                               "Start Menu\\Programs\\StartUp", "Application Data", "Application Data\\Microsoft",
+                               "Application Data\\Microsoft\\Internet Explorer",
+                               "Application Data\\Microsoft\\Internet Explorer\\Quick Launch"})
         CreateDirectory(std::string("C:\\WINDOWS\\") + folder);
 }
 

@@ -1,17 +1,393 @@
-// Placeholder until the REGEDIT4 registry file lands: no keys can be opened.
+// The registry of the virtual Windows: one REGEDIT4 text file, read before and written
+// after every operation, so that the file always shows the registry as it is.
+//
+//   REGEDIT4
+//
+//   [HKEY_LOCAL_MACHINE\Software\Vendor]
+//   "Name"="text with \\ and \" escaped"
+//   @="the key's default value"
+//   "Count"=dword:00000010
+//   "Other"=hex(7):41,00,00
+//
+// Strings that the quoted form cannot carry (control characters) are written as hex(1)
+// with their terminating zero; both forms read back as REG_SZ. Key and value names are
+// compared without regard to letter case and keep the spelling they were created with.
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Exceptions.h"
 #include "platform/host/HostBackend.h"
+#include "platform/host/WinPath.h"
 
 namespace tarnwick::platform::host {
 
 namespace {
+
+constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegExpandSz = 2;
+constexpr uint32_t kRegDword = 4;
+constexpr size_t kMaxKeyName = 255;
+
+struct Value {
+    std::string Name;
+    uint32_t Type = kRegSz;
+    std::vector<uint8_t> Data;
+};
+
+struct Key {
+    std::string Path;  // "HKEY_LOCAL_MACHINE\Software\Vendor"
+    std::vector<Value> Values;
+};
+
+const char* RootName(RootKey root) { return root == RootKey::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
+
+bool IsWithin(const std::string& path, const std::string& ancestor) {
+    return path.size() > ancestor.size() && path[ancestor.size()] == '\\' &&
+           EqualNames(path.substr(0, ancestor.size()), ancestor);
+}
+
+std::string Quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Reads a quoted string starting at text[at] (the opening quote); at ends after the close.
+bool Unquote(const std::string& text, size_t& at, std::string& out) {
+    if (at >= text.size() || text[at] != '"') return false;
+    for (++at; at < text.size(); ++at) {
+        if (text[at] == '\\' && at + 1 < text.size()) {
+            out += text[++at];
+        } else if (text[at] == '"') {
+            ++at;
+            return true;
+        } else {
+            out += text[at];
+        }
+    }
+    return false;
+}
+
+std::string HexBytes(const std::vector<uint8_t>& data) {
+    std::string out;
+    char byte[4];
+    for (size_t i = 0; i < data.size(); ++i) {
+        std::snprintf(byte, sizeof byte, "%02x", data[i]);
+        if (i) out += ',';
+        out += byte;
+    }
+    return out;
+}
+
+bool ParseHexBytes(const std::string& text, std::vector<uint8_t>& data) {
+    std::string digits;
+    for (char c : text) {
+        if (c == ',' || c == ' ' || c == '\t' || c == '\\') {
+            if (digits.empty()) continue;
+            data.push_back(static_cast<uint8_t>(std::stoul(digits, nullptr, 16)));
+            digits.clear();
+        } else if (std::isxdigit(static_cast<unsigned char>(c)) && digits.size() < 2) {
+            digits += c;
+        } else {
+            return false;
+        }
+    }
+    if (!digits.empty()) data.push_back(static_cast<uint8_t>(std::stoul(digits, nullptr, 16)));
+    return true;
+}
+
+bool ParseValueLineOrThrow(const std::string& line, Value& value) {
+    size_t at = 0;
+    if (line[0] == '@') {
+        at = 1;
+    } else if (!Unquote(line, at, value.Name)) {
+        return false;
+    }
+    if (at >= line.size() || line[at] != '=') return false;
+    const std::string data = line.substr(at + 1);
+    if (!data.empty() && data[0] == '"') {
+        size_t from = 0;
+        std::string text;
+        if (!Unquote(data, from, text)) return false;
+        value.Type = kRegSz;
+        value.Data.assign(text.begin(), text.end());
+        value.Data.push_back(0);
+        return true;
+    }
+    if (data.rfind("dword:", 0) == 0) {
+        const uint32_t number = static_cast<uint32_t>(std::stoul(data.substr(6), nullptr, 16));
+        value.Type = kRegDword;
+        value.Data = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number >> 16),
+                      static_cast<uint8_t>(number >> 24)};
+        return true;
+    }
+    if (data.rfind("hex:", 0) == 0) {
+        value.Type = 3;
+        return ParseHexBytes(data.substr(4), value.Data);
+    }
+    if (data.rfind("hex(", 0) == 0) {
+        const size_t close = data.find("):");
+        if (close == std::string::npos) return false;
+        value.Type = static_cast<uint32_t>(std::stoul(data.substr(4, close - 4), nullptr, 16));
+        return ParseHexBytes(data.substr(close + 2), value.Data);
+    }
+    return false;
+}
+
+// A line that does not parse (hand-edited or damaged file) is skipped.
+bool ParseValueLine(const std::string& line, Value& value) {
+    try {
+        return ParseValueLineOrThrow(line, value);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string FormatValue(const Value& value) {
+    std::string line = value.Name.empty() ? "@" : Quote(value.Name);
+    line += "=";
+    bool plain = value.Type == kRegSz && !value.Data.empty() && value.Data.back() == 0;
+    for (size_t i = 0; plain && i + 1 < value.Data.size(); ++i)
+        if (value.Data[i] < 0x20) plain = false;
+    if (plain) return line + Quote(std::string(value.Data.begin(), value.Data.end() - 1));
+    if (value.Type == kRegDword && value.Data.size() == 4) {
+        char number[16];
+        std::snprintf(number, sizeof number, "dword:%08x",
+                      static_cast<unsigned>(value.Data[0] | value.Data[1] << 8 | value.Data[2] << 16 |
+                                            static_cast<uint32_t>(value.Data[3]) << 24));
+        return line + number;
+    }
+    if (value.Type == 3) return line + "hex:" + HexBytes(value.Data);
+    char type[16];
+    std::snprintf(type, sizeof type, "hex(%x):", static_cast<unsigned>(value.Type));
+    return line + type + HexBytes(value.Data);
+}
+
+class RegistryFile {
+public:
+    explicit RegistryFile(stdfs::path file) : file_(std::move(file)) {}
+
+    std::vector<Key> Load() const {
+        std::vector<Key> keys;
+        std::ifstream in(file_, std::ios::binary);
+        std::string line;
+        std::string pending;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            // A line ending in a backslash goes on in the next (long hex data).
+            if (!pending.empty()) {
+                size_t first = 0;
+                while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+                line = pending + line.substr(first);
+                pending.clear();
+            }
+            if (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
+                line.pop_back();
+                pending = line;
+                continue;
+            }
+            if (line.empty() || line == "REGEDIT4" || line[0] == ';') continue;
+            if (line[0] == '[') {
+                const size_t close = line.rfind(']');
+                if (close == std::string::npos || close < 2) continue;
+                keys.push_back({line.substr(1, close - 1), {}});
+                continue;
+            }
+            Value value;
+            if (!keys.empty() && ParseValueLine(line, value)) keys.back().Values.push_back(std::move(value));
+        }
+        return keys;
+    }
+
+    bool Save(const std::vector<Key>& keys) const {
+        std::ostringstream out;
+        out << "REGEDIT4\r\n\r\n";
+        for (const auto& key : keys) {
+            out << '[' << key.Path << "]\r\n";
+            for (const auto& value : key.Values) out << FormatValue(value) << "\r\n";
+            out << "\r\n";
+        }
+        const stdfs::path temporary = file_.string() + ".new";
+        {
+            std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+            stream << out.str();
+            if (!stream.flush()) return false;
+        }
+        std::error_code error;
+        stdfs::rename(temporary, file_, error);
+        return !error;
+    }
+
+private:
+    stdfs::path file_;
+};
+
+Key* FindKey(std::vector<Key>& keys, const std::string& path) {
+    for (auto& key : keys)
+        if (EqualNames(key.Path, path)) return &key;
+    return nullptr;
+}
+
+bool KeyPresent(std::vector<Key>& keys, const std::string& path) {
+    for (auto& key : keys)
+        if (EqualNames(key.Path, path) || IsWithin(key.Path, path)) return true;
+    return false;
+}
+
+Value* FindValue(Key& key, const std::string& name) {
+    for (auto& value : key.Values)
+        if (EqualNames(value.Name, name)) return &value;
+    return nullptr;
+}
+
+// "Software\Vendor" (with or without a leading backslash) to its names; false for a name
+// the registry does not take.
+bool SplitKeyPath(const std::string& path, std::vector<std::string>& names) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string name = path.substr(start, end - start);
+        if (!name.empty()) {
+            if (name.size() > kMaxKeyName) return false;
+            for (char c : name)
+                if (static_cast<unsigned char>(c) < 0x20) return false;
+            names.push_back(name);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+class HostRegistryKey : public RegistryKey {
+public:
+    HostRegistryKey(RegistryFile file, std::string path) : file_(file), path_(std::move(path)) {}
+
+    std::string ReadString(const std::string& name) override {
+        auto keys = file_.Load();
+        Key* key = FindKey(keys, path_);
+        Value* value = key ? FindValue(*key, name) : nullptr;
+        if (!value) return "";
+        if (value->Type != kRegSz && value->Type != kRegExpandSz)
+            throw ERegistryException(FormatMessage("Invalid data type for '%s'", name));
+        std::string text(value->Data.begin(), value->Data.end());
+        const size_t zero = text.find('\0');
+        if (zero != std::string::npos) text.resize(zero);
+        return text;
+    }
+
+    void WriteString(const std::string& name, const std::string& value) override {
+        std::vector<uint8_t> data(value.begin(), value.end());
+        data.push_back(0);
+        Write(name, kRegSz, std::move(data));
+    }
+
+    void WriteInteger(const std::string& name, uint32_t value) override {
+        Write(name, kRegDword,
+              {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+               static_cast<uint8_t>(value >> 24)});
+    }
+
+    bool ValueExists(const std::string& name) override {
+        auto keys = file_.Load();
+        Key* key = FindKey(keys, path_);
+        return key && FindValue(*key, name);
+    }
+
+private:
+    void Write(const std::string& name, uint32_t type, std::vector<uint8_t> data) {
+        auto keys = file_.Load();
+        Key* key = FindKey(keys, path_);
+        const bool isRoot = path_.find('\\') == std::string::npos;
+        if (!key && (isRoot || KeyPresent(keys, path_))) {
+            keys.push_back({path_, {}});
+            key = &keys.back();
+        }
+        if (!key) throw ERegistryException(FormatMessage("Failed to set data for '%s'", name));
+        Value* value = FindValue(*key, name);
+        if (!value) {
+            key->Values.push_back({name, type, {}});
+            value = &key->Values.back();
+        }
+        value->Type = type;
+        value->Data = std::move(data);
+        if (!file_.Save(keys)) throw ERegistryException(FormatMessage("Failed to set data for '%s'", name));
+    }
+
+    RegistryFile file_;
+    std::string path_;
+};
+
 class HostRegistry : public Registry {
 public:
-    std::unique_ptr<RegistryKey> OpenKey(RootKey, const std::string&, bool) override { return nullptr; }
-    bool DeleteKey(RootKey, const std::string&) override { return false; }
-    bool KeyExists(RootKey, const std::string&) override { return false; }
+    explicit HostRegistry(stdfs::path file) : file_(std::move(file)) {}
+
+    std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, bool create) override {
+        std::vector<std::string> names;
+        if (!SplitKeyPath(path, names)) return nullptr;
+        auto keys = file_.Load();
+        // Each name keeps the spelling of an existing key.
+        std::string full = RootName(root);
+        bool created = false;
+        for (const auto& name : names) {
+            std::string next = full + "\\" + name;
+            std::string existing;
+            for (const auto& key : keys) {
+                if (EqualNames(key.Path, next) || IsWithin(key.Path, next)) {
+                    existing = key.Path.substr(0, next.size());
+                    break;
+                }
+            }
+            if (existing.empty()) {
+                if (!create) return nullptr;
+                keys.push_back({next, {}});
+                created = true;
+            } else {
+                next = existing;
+                if (create && !FindKey(keys, next)) {
+                    keys.push_back({next, {}});
+                    created = true;
+                }
+            }
+            full = next;
+        }
+        if (created && !file_.Save(keys)) return nullptr;
+        return std::make_unique<HostRegistryKey>(file_, full);
+    }
+
+    bool DeleteKey(RootKey root, const std::string& path) override {
+        std::vector<std::string> names;
+        if (!SplitKeyPath(path, names)) return false;
+        if (names.empty()) return false;  // a root key cannot go
+        std::string full = RootName(root);
+        for (const auto& name : names) full += "\\" + name;
+        auto keys = file_.Load();
+        const size_t before = keys.size();
+        std::erase_if(keys, [&](const Key& key) { return EqualNames(key.Path, full) || IsWithin(key.Path, full); });
+        return keys.size() == before || file_.Save(keys);
+    }
+
+    bool KeyExists(RootKey root, const std::string& path) override {
+        std::vector<std::string> names;
+        if (!SplitKeyPath(path, names)) return false;
+        std::string full = RootName(root);
+        for (const auto& name : names) full += "\\" + name;
+        if (names.empty()) return true;
+        auto keys = file_.Load();
+        return KeyPresent(keys, full);
+    }
+
+private:
+    RegistryFile file_;
 };
+
 }  // namespace
 
-std::unique_ptr<Registry> MakeHostRegistry(const stdfs::path&) { return std::make_unique<HostRegistry>(); }
+std::unique_ptr<Registry> MakeHostRegistry(const stdfs::path& file) { return std::make_unique<HostRegistry>(file); }
 
 }  // namespace tarnwick::platform::host

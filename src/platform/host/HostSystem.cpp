@@ -6,14 +6,28 @@
 #include <ctime>
 
 #include "platform/host/HostBackend.h"
+#include "platform/host/WinPath.h"
 
 namespace tarnwick::platform::host {
 
 namespace {
 
+// The privilege names a Windows system knows (LookupPrivilegeValue fails for others).
+constexpr const char* kPrivileges[] = {
+    "SeAssignPrimaryTokenPrivilege", "SeAuditPrivilege", "SeBackupPrivilege", "SeChangeNotifyPrivilege",
+    "SeCreateGlobalPrivilege", "SeCreatePagefilePrivilege", "SeCreatePermanentPrivilege",
+    "SeCreateSymbolicLinkPrivilege", "SeCreateTokenPrivilege", "SeDebugPrivilege", "SeEnableDelegationPrivilege",
+    "SeImpersonatePrivilege", "SeIncreaseBasePriorityPrivilege", "SeIncreaseQuotaPrivilege",
+    "SeIncreaseWorkingSetPrivilege", "SeLoadDriverPrivilege", "SeLockMemoryPrivilege", "SeMachineAccountPrivilege",
+    "SeManageVolumePrivilege", "SeProfileSingleProcessPrivilege", "SeRelabelPrivilege",
+    "SeRemoteShutdownPrivilege", "SeRestorePrivilege", "SeSecurityPrivilege", "SeShutdownPrivilege",
+    "SeSyncAgentPrivilege", "SeSystemEnvironmentPrivilege", "SeSystemProfilePrivilege", "SeSystemtimePrivilege",
+    "SeTakeOwnershipPrivilege", "SeTcbPrivilege", "SeTimeZonePrivilege", "SeTrustedCredManAccessPrivilege",
+    "SeUndockPrivilege"};
+
 class HostSystem : public System {
 public:
-    explicit HostSystem(stdfs::path log) : log_(std::move(log)) {}
+    HostSystem(stdfs::path log, const HostRefusals& refusals) : log_(std::move(log)), refusals_(refusals) {}
 
     LocalTime Now() override {
         const time_t now = time(nullptr);
@@ -25,10 +39,15 @@ public:
     void YieldProcessor() override { sched_yield(); }
 
     bool SetPrivilege(const std::string& name, bool enable) override {
+        if (refusals_.Privileges) return false;
+        bool known = false;
+        for (const char* privilege : kPrivileges) known = known || EqualNames(name, privilege);
+        if (!known) return false;
         return AppendLogLine(log_, "SetPrivilege " + name + (enable ? " enable" : " disable"));
     }
 
     bool ExitWindowsEx(uint32_t flags) override {
+        if (refusals_.ExitWindows) return false;
         char line[40];
         std::snprintf(line, sizeof line, "ExitWindowsEx 0x%08X", static_cast<unsigned>(flags));
         return AppendLogLine(log_, line);
@@ -36,12 +55,13 @@ public:
 
 private:
     stdfs::path log_;
+    const HostRefusals& refusals_;
 };
 
 }  // namespace
 
-std::unique_ptr<System> MakeHostSystem(const stdfs::path& restartLog) {
-    return std::make_unique<HostSystem>(restartLog);
+std::unique_ptr<System> MakeHostSystem(const stdfs::path& restartLog, const HostRefusals& refusals) {
+    return std::make_unique<HostSystem>(restartLog, refusals);
 }
 
 }  // namespace tarnwick::platform::host

@@ -1,0 +1,166 @@
+// The host backend's own promises: the virtual Windows on disk (where files land, what
+// the registry file and the logs hold), and that no Windows path leads out of the root.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Platform.h"
+#include "support/TestSupport.h"
+
+namespace tarnwick::platform {
+namespace {
+
+using test::VirtualWindowsTest;
+
+std::string ReadHostFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Inside(const std::filesystem::path& path, const std::filesystem::path& root) {
+    const auto relative = path.lexically_normal().lexically_relative(root.lexically_normal());
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+TEST_F(VirtualWindowsTest, HostLayout) {
+    const auto root = windows.Root();
+    EXPECT_EQ(HostRoot(), root);
+    EXPECT_EQ(Files().GetWindowsDirectory(), "C:\\WINDOWS");
+    for (const char* folder : {"Temp", "System", "System32", "Fonts", "Desktop", "Start Menu/Programs/StartUp",
+                               "Application Data/Microsoft/Internet Explorer/Quick Launch"})
+        EXPECT_TRUE(std::filesystem::is_directory(root / "c/WINDOWS" / folder)) << folder;
+
+    windows.WriteFileBytes("c:\\windows\\temp\\New File.txt", "n");
+    EXPECT_EQ(ReadHostFile(root / "c/WINDOWS/Temp/New File.txt"), "n") << "existing names keep their spelling";
+    EXPECT_EQ(HostPathOf("C:\\Windows\\TEMP\\new file.TXT"), root / "c/WINDOWS/Temp/New File.txt");
+    EXPECT_EQ(HostPathOf("c:\\windows\\temp\\Later\\File"), root / "c/WINDOWS/Temp/Later/File")
+        << "missing names take the spelling given";
+    EXPECT_EQ(Files().GetAttributes("D:\\"), kInvalidAttributes) << "only drives with a folder exist";
+    std::filesystem::create_directory(root / "d");
+    EXPECT_EQ(Files().GetAttributes("d:\\") & faDirectory, faDirectory);
+}
+
+TEST_F(VirtualWindowsTest, NoWindowsPathLeavesTheRoot) {
+    const auto root = windows.Root();
+    const std::string paths[] = {"C:\\..\\..\\etc\\passwd", "..\\..\\..\\..", "C:\\a\\..\\..\\..\\x", "\\..\\x",
+                                 "C:..\\..\\x",           "C:\\...\\x",     "C:/../../x",          "C:\\ \\..\\..\\x",
+                                 "C:\\.\\.\\..",          "z:\\..\\.."};
+    for (const auto& path : paths) {
+        const auto host = HostPathOf(path);
+        if (!host.empty()) {
+            EXPECT_TRUE(Inside(host, root)) << path << " -> " << host;
+        }
+        if (auto file = Files().Open(path, OpenMode::Create)) {
+            EXPECT_TRUE(Inside(HostPathOf(path), root)) << path;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "x"));
+}
+
+TEST_F(VirtualWindowsTest, AttributesLiveBesideTheFilesUnseen) {
+    const std::string s = windows.Scratch();
+    windows.WriteFileBytes(s + "secret.txt", "s");
+    ASSERT_TRUE(Files().SetAttributes(s + "secret.txt", faHidden | faReadOnly));
+    // The side file can neither be found nor named.
+    const auto all = Files().Find(s + "*", faAnyFile);
+    for (const auto& rec : all) EXPECT_EQ(rec.Name.find(':'), std::string::npos) << rec.Name;
+    EXPECT_EQ(all.size(), 3u);
+    EXPECT_EQ(Files().GetAttributes(s + ":attributes"), kInvalidAttributes);
+    // Renaming the folder takes the attributes along.
+    ASSERT_TRUE(Files().RenameFile(s.substr(0, s.size() - 1), "C:\\Moved"));
+    EXPECT_EQ(Files().GetAttributes("C:\\Moved\\SECRET.TXT") & 0x3F, faHidden | faReadOnly);
+}
+
+TEST_F(VirtualWindowsTest, ShortNamesFollowTheWindowsPattern) {
+    const std::string s = windows.Scratch();
+    for (const char* name : {"Program Files", "ProgramData", "Programming.notes", "a.b.c.txt", "+plus;semi.html"})
+        windows.WriteFileBytes(s + name, "x");
+    const std::string expected[][2] = {{"Program Files", "PROGRA~1"},
+                                       {"ProgramData", "PROGRA~2"},
+                                       {"Programming.notes", "PROGRA~1.NOT"},
+                                       {"a.b.c.txt", "ABC~1.TXT"},
+                                       {"+plus;semi.html", "_PLUS_~1.HTM"}};
+    for (const auto& [name, shortName] : expected)
+        EXPECT_EQ(Files().GetShortPathName(s + name), Files().GetShortPathName(s) + shortName) << name;
+    // Handed-out short names stay put when more names arrive.
+    windows.WriteFileBytes(s + "Program Apps", "x");
+    EXPECT_EQ(Files().GetShortPathName(s + "Program Files"), Files().GetShortPathName(s) + "PROGRA~1");
+    EXPECT_EQ(Files().GetShortPathName(s + "Program Apps"), Files().GetShortPathName(s) + "PROGRA~3");
+    EXPECT_EQ(windows.ReadFileText(s + "progra~3"), "x");
+}
+
+TEST_F(VirtualWindowsTest, RegistryFileIsReadableRegedit4) {
+    auto key = Reg().OpenKey(RootKey::LocalMachine, "Software\\Vendor\\App", true);
+    ASSERT_NE(key, nullptr);
+    key->WriteString("Path", "C:\\Program Files\\\"App\"");
+    key->WriteString("", "default");
+    key->WriteString("Lines", "one\r\ntwo");
+    key->WriteInteger("Count", 16);
+    const std::string text = ReadHostFile(windows.Root() / "registry.reg");
+    EXPECT_EQ(text.rfind("REGEDIT4\r\n\r\n", 0), 0u);
+    EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Vendor\\App]\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Path\"=\"C:\\\\Program Files\\\\\\\"App\\\"\"\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("@=\"default\"\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Count\"=dword:00000010\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Lines\"=hex(1):6f,6e,65,0d,0a,74,77,6f,00\r\n"), std::string::npos) << text;
+    EXPECT_EQ(key->ReadString("Lines"), "one\r\ntwo");
+
+    // A registry written by hand (continued hex lines, values of other types) reads too.
+    std::ofstream(windows.Root() / "registry.reg", std::ios::binary)
+        << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Hand]\n\"Text\"=\"hand \\\"made\\\"\"\n"
+           "\"Wrapped\"=hex(2):41,42,\\\n  43,00\n\"Broken\"=dword:zz\n";
+    auto hand = Reg().OpenKey(RootKey::CurrentUser, "software\\hand", false);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(hand->ReadString("text"), "hand \"made\"");
+    EXPECT_EQ(hand->ReadString("Wrapped"), "ABC");
+    EXPECT_FALSE(hand->ValueExists("Broken"));
+}
+
+TEST_F(VirtualWindowsTest, ProgramsAndRestartsAreRecordedNotRun) {
+    const std::string s = windows.Scratch();
+    windows.WriteFileBytes(s + "tool.exe", "MZ");
+    EXPECT_TRUE(ShellServices().RunProcess("\"" + s + "tool.exe\" /quiet", kSwShow, true));
+    EXPECT_TRUE(ShellServices().RunProcess(s + "tool /x", kSwShow, false)) << "\".exe\" is implied";
+    EXPECT_FALSE(ShellServices().RunProcess("nosuch.exe", kSwShow, true));
+    EXPECT_GT(ShellServices().ShellExecute("", "tool.exe", "-a", s, kSwShowNormal), 32);
+    const std::string log = ReadHostFile(windows.Root() / "shell.log");
+    EXPECT_NE(log.find("CreateProcess\tstarted\t5\twait\t\"" + s + "tool.exe\" /quiet\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("CreateProcess\tfailed\t5\twait\tnosuch.exe\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("ShellExecute\t42\t\ttool.exe\t-a\t" + s + "\t1\n"), std::string::npos) << log;
+
+    EXPECT_TRUE(Sys().ExitWindowsEx(kEwxReboot));
+    CurrentHostRefusals().ExitWindows = true;
+    EXPECT_FALSE(Sys().ExitWindowsEx(kEwxShutdown));
+    CurrentHostRefusals().Privileges = true;
+    EXPECT_FALSE(Sys().SetPrivilege("SeShutdownPrivilege", true));
+    EXPECT_EQ(ReadHostFile(windows.Root() / "restart.log"), "ExitWindowsEx 0x00000002\n");
+}
+
+TEST_F(VirtualWindowsTest, ShellLinkReadsBackWithLnkinfo) {
+    if (std::system("command -v lnkinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
+    const std::string s = windows.Scratch();
+    windows.WriteFileBytes(s + "Caf\xE9 App.exe", "MZ-program");
+    ShellLink link;
+    link.Target = s + "Caf\xE9 App.exe";
+    link.WorkingDirectory = s;
+    link.IconFile = s + "icons.dll";
+    link.IconIndex = 0;
+    ASSERT_TRUE(ShellServices().SaveShellLink(s + "Shortcut.lnk", link));
+
+    const auto out = windows.Root() / "lnkinfo.txt";
+    const std::string command = "lnkinfo '" + HostPathOf(s + "Shortcut.lnk").string() + "' >'" + out.string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadHostFile(out);
+    const std::string report = ReadHostFile(out);
+    // lnkinfo prints text as UTF-8.
+    EXPECT_NE(report.find("Local path\t\t\t: C:\\Scratch\\Caf\xC3\xA9 App.exe"), std::string::npos) << report;
+    EXPECT_NE(report.find("Working directory\t\t: C:\\Scratch\\"), std::string::npos) << report;
+    EXPECT_NE(report.find("Icon location\t\t\t: C:\\Scratch\\icons.dll"), std::string::npos) << report;
+    EXPECT_NE(report.find("File size\t\t\t: 10 bytes"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace tarnwick::platform

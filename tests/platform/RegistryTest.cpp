@@ -1,0 +1,97 @@
+// The registry: what the system relies on from keys and string values.
+#include <gtest/gtest.h>
+
+#include "platform/Exceptions.h"
+#include "platform/Platform.h"
+#include "support/TestSupport.h"
+
+namespace tarnwick::platform {
+namespace {
+
+// Each test works below its own key of HKEY_CURRENT_USER\Software and removes it.
+class RegistryTest : public test::VirtualWindowsTest {
+protected:
+    RegistryTest() : base_("Software\\TarnwickPlatformTest" + std::to_string(reinterpret_cast<uintptr_t>(this) % 100000)) {
+        Reg().DeleteKey(RootKey::CurrentUser, base_);
+    }
+    ~RegistryTest() override { Reg().DeleteKey(RootKey::CurrentUser, base_); }
+    const std::string base_;
+};
+
+TEST_F(RegistryTest, OpenCreatesParentsOnlyWhenAsked) {
+    EXPECT_EQ(Reg().OpenKey(RootKey::CurrentUser, base_ + "\\A\\B", false), nullptr);
+    EXPECT_FALSE(Reg().KeyExists(RootKey::CurrentUser, base_));
+
+    EXPECT_NE(Reg().OpenKey(RootKey::CurrentUser, "\\" + base_ + "\\A\\B", true), nullptr);
+    EXPECT_TRUE(Reg().KeyExists(RootKey::CurrentUser, base_));
+    EXPECT_TRUE(Reg().KeyExists(RootKey::CurrentUser, base_ + "\\a"));
+    EXPECT_TRUE(Reg().KeyExists(RootKey::CurrentUser, "\\" + base_ + "\\A\\b"));
+    EXPECT_FALSE(Reg().KeyExists(RootKey::LocalMachine, base_ + "\\A"));
+    EXPECT_NE(Reg().OpenKey(RootKey::CurrentUser, base_ + "\\a\\b", false), nullptr);
+}
+
+TEST_F(RegistryTest, StringValues) {
+    auto key = Reg().OpenKey(RootKey::CurrentUser, base_ + "\\Values", true);
+    ASSERT_NE(key, nullptr);
+    const std::string awkward = "C:\\Program Files\\\"quoted\"\\=[x]";
+    key->WriteString("Path", awkward);
+    key->WriteString("", "default value");
+    key->WriteString("Empty", "");
+    key->WriteString("Long", std::string(5000, 'L'));
+
+    auto again = Reg().OpenKey(RootKey::CurrentUser, base_ + "\\VALUES", false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ReadString("path"), awkward);
+    EXPECT_EQ(again->ReadString(""), "default value");
+    EXPECT_EQ(again->ReadString("Empty"), "");
+    EXPECT_TRUE(again->ValueExists("EMPTY"));
+    EXPECT_EQ(again->ReadString("Long"), std::string(5000, 'L'));
+    EXPECT_EQ(again->ReadString("Missing"), "");
+    EXPECT_FALSE(again->ValueExists("Missing"));
+
+    again->WriteString("PATH", "replaced");
+    EXPECT_EQ(key->ReadString("Path"), "replaced");
+}
+
+TEST_F(RegistryTest, ReadingAnotherTypeAsStringIsAnError) {
+    auto key = Reg().OpenKey(RootKey::CurrentUser, base_, true);
+    ASSERT_NE(key, nullptr);
+    key->WriteInteger("Count", 16);
+    try {
+        key->ReadString("Count");
+        ADD_FAILURE() << "no error";
+    } catch (const ERegistryException& error) {
+        EXPECT_EQ(error.Message(), "Invalid data type for 'Count'");
+    }
+}
+
+TEST_F(RegistryTest, DeleteRemovesTheWholeTree) {
+    for (const char* path : {"\\Tree\\One\\Deep", "\\Tree\\Two", "\\Kept"}) {
+        auto key = Reg().OpenKey(RootKey::CurrentUser, base_ + path, true);
+        ASSERT_NE(key, nullptr) << path;
+        key->WriteString("v", path);
+    }
+    EXPECT_TRUE(Reg().DeleteKey(RootKey::CurrentUser, base_ + "\\TREE"));
+    EXPECT_FALSE(Reg().KeyExists(RootKey::CurrentUser, base_ + "\\Tree"));
+    EXPECT_FALSE(Reg().KeyExists(RootKey::CurrentUser, base_ + "\\Tree\\One\\Deep"));
+    auto kept = Reg().OpenKey(RootKey::CurrentUser, base_ + "\\Kept", false);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->ReadString("v"), "\\Kept");
+    EXPECT_TRUE(Reg().DeleteKey(RootKey::CurrentUser, base_ + "\\Tree")) << "a missing key is no error";
+}
+
+TEST_F(RegistryTest, WritingToADeletedKeyIsRefused) {
+    auto key = Reg().OpenKey(RootKey::CurrentUser, base_ + "\\Gone", true);
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(Reg().DeleteKey(RootKey::CurrentUser, base_ + "\\Gone"));
+    try {
+        key->WriteString("Name", "x");
+        ADD_FAILURE() << "no error";
+    } catch (const ERegistryException& error) {
+        EXPECT_NE(error.Message().find("Name"), std::string::npos) << error.Message();
+    }
+    EXPECT_FALSE(Reg().KeyExists(RootKey::CurrentUser, base_ + "\\Gone"));
+}
+
+}  // namespace
+}  // namespace tarnwick::platform
