@@ -1,0 +1,206 @@
+// The LZH method (method ID "LZH", ordinal 2): LZ77 over a 4096-byte window with matches of
+// 3 to 60 bytes, the adaptive-Huffman LZSS scheme known as LZHUF. The same bit stream is
+// LHA's -lh1- method.
+//
+// Bit stream, most significant bit of each byte first, no header and no end mark:
+//
+//   symbol      adaptive Huffman code of one of 314 symbols, walked from the root of the
+//               tree below (bit 0 = son, bit 1 = son + 1):
+//                 0 .. 255    a literal byte
+//                 256 .. 313  a match of length symbol - 253 (3 .. 60), followed by
+//   position    p = distance back - 1 (0 .. 4095): the upper six bits p / 64 as the fixed
+//               prefix code of PositionCodeLength / PositionCode, then the lower six bits
+//               plain
+//
+// Both sides start from the same tree and update it after every symbol, so the code of a
+// symbol changes as the data goes by. The window starts as 4036 spaces at positions 0 to
+// 4035 with the first byte written at 4036; the stream ends when the expected count of
+// bytes is written, so bits past the end of the data read as 0 and mean nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace tarnwick::compress::lzh {
+
+inline constexpr int kWindowSize = 4096;
+inline constexpr int kWindowMask = kWindowSize - 1;
+inline constexpr int kMaxMatch = 60;
+inline constexpr int kMinMatch = 3;
+inline constexpr int kSymbols = 256 + kMaxMatch - kMinMatch + 1;  // 314
+inline constexpr int kNodes = 2 * kSymbols - 1;                    // 627
+inline constexpr int kRoot = kNodes - 1;                           // 626
+inline constexpr unsigned kMaxFrequency = 0x8000;
+inline constexpr uint8_t kWindowFill = 0x20;
+inline constexpr int kFirstWindowPosition = kWindowSize - kMaxMatch;  // 4036
+
+static_assert(kSymbols == 314 && kNodes == 627 && kFirstWindowPosition == 4036);
+static_assert((kWindowSize & kWindowMask) == 0, "window positions wrap with a mask");
+
+// The window index of any position: every position computed from stream data goes through
+// here before it touches the window.
+constexpr int WindowIndex(int position) { return position & kWindowMask; }
+
+// Match length of a length symbol (256 .. 313) and back.
+constexpr int MatchLength(int symbol) { return symbol - 256 + kMinMatch; }
+constexpr int LengthSymbol(int length) { return length - kMinMatch + 256; }
+
+// --- Position code ------------------------------------------------------------------------
+//
+// The upper six bits h of a position carry a fixed canonical prefix code whose length grows
+// with h: 3 bits for h 0, 4 bits for 1-3, 5 for 4-11, 6 for 12-23, 7 for 24-47, 8 for 48-63.
+// The lengths satisfy Kraft's equality, so the code is complete and every 8-bit value starts
+// with exactly one code.
+
+constexpr int PositionCodeLengthOf(int h) {
+    return h < 1 ? 3 : h < 4 ? 4 : h < 12 ? 5 : h < 24 ? 6 : h < 48 ? 7 : 8;
+}
+
+struct PositionCodeTables {
+    std::array<uint8_t, 64> length{};  // code length of h
+    std::array<uint8_t, 64> code{};    // the code of h, right-aligned in `length` bits
+    std::array<uint8_t, 256> decodeHigh{};    // h whose code is a prefix of the 8-bit value
+    std::array<uint8_t, 256> decodeLength{};  // that code's length (3 .. 8)
+};
+
+constexpr PositionCodeTables MakePositionCodeTables() {
+    PositionCodeTables t;
+    unsigned next = 0;  // canonical: each code is the previous plus one, widened as lengths grow
+    int previousLength = PositionCodeLengthOf(0);
+    for (int h = 0; h < 64; ++h) {
+        const int length = PositionCodeLengthOf(h);
+        next <<= (length - previousLength);
+        previousLength = length;
+        t.length[h] = static_cast<uint8_t>(length);
+        t.code[h] = static_cast<uint8_t>(next);
+        // The code fills 2^(8 - length) consecutive 8-bit values.
+        const unsigned first = next << (8 - length);
+        for (unsigned v = first; v < first + (1u << (8 - length)); ++v) {
+            t.decodeHigh[v] = static_cast<uint8_t>(h);
+            t.decodeLength[v] = static_cast<uint8_t>(length);
+        }
+        ++next;
+    }
+    return t;
+}
+
+inline constexpr PositionCodeTables kPositionCode = MakePositionCodeTables();
+
+static_assert(kPositionCode.code[0] == 0b000 && kPositionCode.length[0] == 3);
+static_assert(kPositionCode.code[1] == 0b0010 && kPositionCode.code[3] == 0b0100);
+static_assert(kPositionCode.code[4] == 0b01010 && kPositionCode.code[11] == 0b10001);
+static_assert(kPositionCode.code[12] == 0b100100 && kPositionCode.code[23] == 0b101111);
+static_assert(kPositionCode.code[24] == 0b1100000 && kPositionCode.code[47] == 0b1110111);
+static_assert(kPositionCode.code[48] == 0b11110000 && kPositionCode.code[63] == 0b11111111);
+static_assert(kPositionCode.decodeHigh[31] == 0 && kPositionCode.decodeHigh[32] == 1 &&
+              kPositionCode.decodeLength[79] == 4 && kPositionCode.decodeHigh[80] == 4);
+
+// --- Adaptive Huffman tree ------------------------------------------------------------------
+//
+// Nodes 0 .. 626 in non-decreasing order of frequency; 626 is the root. A leaf holds
+// son = 627 + symbol; an inner node holds the lower of its two children in son (the other is
+// son + 1; siblings always sit at an even and the following odd position). parent[0 .. 626]
+// is each node's parent, parent[627 + s] the node holding the leaf of symbol s. The code of a
+// symbol is the path from the root to its leaf. After every symbol its leaf and all nodes on
+// the way up gain 1; a node whose frequency then exceeds its right neighbour's changes
+// places with the last node of lower frequency, which keeps the order (and so the tree a
+// Huffman tree). When the root reaches 0x8000, all leaf frequencies are halved and the inner
+// nodes are built afresh.
+//
+// Every index used below is a node or leaf number the tree itself produced: symbols come
+// from leaves (son >= 627, so son - 627 < 314), children from son (<= 625 for inner nodes).
+// Nothing read from a stream indexes these arrays except the single bit added to a son.
+class AdaptiveTree {
+public:
+    void Start() {
+        for (int s = 0; s < kSymbols; ++s) {
+            frequency_[s] = 1;
+            son_[s] = static_cast<int16_t>(s + kNodes);
+            parent_[s + kNodes] = static_cast<int16_t>(s);
+        }
+        for (int i = 0, j = kSymbols; j < kNodes; i += 2, ++j) {
+            frequency_[j] = static_cast<uint16_t>(frequency_[i] + frequency_[i + 1]);
+            son_[j] = static_cast<int16_t>(i);
+            parent_[i] = parent_[i + 1] = static_cast<int16_t>(j);
+        }
+        frequency_[kNodes] = 0xFFFF;  // stops the search for a swap partner
+        parent_[kRoot] = 0;
+    }
+
+    // The lower child of inner node `node`, or 627 + symbol for a leaf.
+    int Son(int node) const { return son_[node]; }
+    // The node holding the leaf of a symbol.
+    int LeafOf(int symbol) const { return parent_[symbol + kNodes]; }
+    int Parent(int node) const { return parent_[node]; }
+    unsigned Frequency(int node) const { return frequency_[node]; }
+
+    void Update(int symbol) {
+        if (frequency_[kRoot] == kMaxFrequency) Rebuild();
+        int c = parent_[symbol + kNodes];
+        do {
+            const unsigned k = ++frequency_[c];
+            // k <= 0x8000 < 0xFFFF, so the root (right neighbour: the stop value) never moves.
+            if (k > frequency_[c + 1]) {
+                const int l = LastBelow(c + 1, k);
+                frequency_[c] = frequency_[l];
+                frequency_[l] = static_cast<uint16_t>(k);
+                const int i = son_[c];
+                parent_[i] = static_cast<int16_t>(l);
+                if (i < kNodes) parent_[i + 1] = static_cast<int16_t>(l);
+                const int j = son_[l];
+                son_[l] = static_cast<int16_t>(i);
+                parent_[j] = static_cast<int16_t>(c);
+                if (j < kNodes) parent_[j + 1] = static_cast<int16_t>(c);
+                son_[c] = static_cast<int16_t>(j);
+                c = l;
+            }
+            c = parent_[c];
+        } while (c != 0);
+    }
+
+    void Rebuild() {
+        // Leaves to the front in their old order, weights halved rounding up.
+        int j = 0;
+        for (int i = 0; i < kNodes; ++i) {
+            if (son_[i] >= kNodes) {
+                frequency_[j] = static_cast<uint16_t>((frequency_[i] + 1u) / 2);
+                son_[j] = son_[i];
+                ++j;
+            }
+        }
+        // Inner nodes: join pairs in order and insert each sum behind the last node not
+        // heavier than it. Insertion happens above i + 1, so pairs not yet joined keep their
+        // places until their turn.
+        for (int i = 0, n = kSymbols; n < kNodes; i += 2, ++n) {
+            const unsigned f = frequency_[i] + frequency_[i + 1];
+            int k = n - 1;
+            while (frequency_[k] > f) --k;
+            ++k;
+            std::memmove(&frequency_[k + 1], &frequency_[k], sizeof(frequency_[0]) * static_cast<size_t>(n - k));
+            std::memmove(&son_[k + 1], &son_[k], sizeof(son_[0]) * static_cast<size_t>(n - k));
+            frequency_[k] = static_cast<uint16_t>(f);
+            son_[k] = static_cast<int16_t>(i);
+        }
+        for (int i = 0; i < kNodes; ++i) {
+            const int k = son_[i];
+            parent_[k] = static_cast<int16_t>(i);
+            if (k < kNodes) parent_[k + 1] = static_cast<int16_t>(i);
+        }
+    }
+
+private:
+    // The last node from `from` on whose frequency is below k; frequency_[from] < k and the
+    // stop value 0xFFFF at 627 bounds the search.
+    int LastBelow(int from, unsigned k) const {
+        int l = from;
+        while (frequency_[l + 1] < k) ++l;
+        return l;
+    }
+
+    std::array<uint16_t, kNodes + 1> frequency_{};
+    std::array<int16_t, kNodes> son_{};
+    std::array<int16_t, kNodes + kSymbols> parent_{};
+};
+
+}  // namespace tarnwick::compress::lzh
