@@ -273,6 +273,7 @@ public:
 
 private:
     Stream& destination_;
+    std::string methodID_;
     int64_t headerPosition_ = 0;
     int64_t total_ = 0;
     int32_t key_ = 0;

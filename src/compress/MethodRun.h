@@ -8,11 +8,19 @@
 #include <functional>
 #include <memory>
 
+#include "platform/Exceptions.h"
 #include "platform/Stream.h"
 
 namespace tarnwick::compress {
 
 inline constexpr int32_t kChunkSize = 8192;
+
+// Raised by the byte reader when a method keeps reading long after its input ended (see
+// LimitReadsPastEnd): the data ended before the method produced its count.
+class EInputOverrun : public Exception {
+public:
+    EInputOverrun() : Exception("Compressed data ended before the expected size") {}
+};
 
 // OnShowProgress: percentage done in, -1 out asks for an abort.
 using TShowProgressEvent = std::function<void(int32_t& percentageDone)>;
@@ -35,6 +43,17 @@ public:
     void FinishRun();
     // Releases the buffers without writing (after an error).
     void AbandonRun() noexcept;
+
+    // Guards a run against data that ends before its method has produced its count (the
+    // readers then see zero bits, which decode to output without end). When on, the run
+    // raises EInputOverrun once the method has asked for more than kReadsPastEndLimit bytes
+    // after the input was used up, or has written more than kOutputPastEndLimit bytes after
+    // that point (an LH5 block with single-symbol codes spends no bits per symbol, so the
+    // longest legitimate tail is one block: 65536 matches of 256 bytes). Well-formed data
+    // never comes near either bound. Off after BeginRun; RunMethod turns it on.
+    static constexpr int32_t kReadsPastEndLimit = 256;
+    static constexpr int64_t kOutputPastEndLimit = int64_t{65536} * 256 + 4 * kChunkSize;
+    void GuardOverrun(bool on) { guardOverrun_ = on; }
 
     // The next input byte; 0 with the end-of-input flag set when the input is used up.
     uint8_t ReadByte() {
@@ -80,6 +99,10 @@ private:
     bool aborted_ = false;
     uint8_t key_[4] = {0, 0, 0, 0};
     int keyIndex_ = 0;
+    bool guardOverrun_ = false;
+    bool exhausted_ = false;  // a read found no more input (sticky for the run)
+    int32_t readsPastEnd_ = 0;
+    int64_t writtenPastEnd_ = 0;
     TShowProgressEvent progress_;
 };
 

@@ -1,0 +1,125 @@
+// The method run: chunked, deciphered input limited to the entry's compressed size, and
+// buffered output with the running checksum.
+#include "compress/MethodRun.h"
+
+#include <thread>
+
+#include "compress/Methods.h"
+
+namespace tarnwick::compress {
+
+int32_t PercentOf(int32_t done, int32_t total) {
+    // A total of 0 has nothing left to do; the division would trap.
+    if (total == 0) return 100;
+    const int64_t d = done;
+    const int64_t t = total;
+    const int64_t percent = t <= 100000 ? d * 100 / t : d / (t / 100);
+    return static_cast<int32_t>(percent);
+}
+
+TCompThreadSafety::TCompThreadSafety() = default;
+TCompThreadSafety::~TCompThreadSafety() = default;
+
+void TCompThreadSafety::BeginRun(Stream& destination, Stream& source, bool ciphered, int32_t key,
+                                 int32_t inputSize, TShowProgressEvent progress) {
+    source_ = &source;
+    destination_ = &destination;
+    if (!inBuf_) inBuf_ = std::make_unique<uint8_t[]>(kChunkSize);
+    if (!outBuf_) outBuf_ = std::make_unique<uint8_t[]>(kChunkSize);
+    inPos_ = inEnd_ = inBuf_.get();
+    outPos_ = outBuf_.get();
+    outEnd_ = outBuf_.get() + kChunkSize;
+    endOfInput_ = false;
+    previousByte = 0;
+    inputRemaining_ = inputSize < 0 ? 0 : inputSize;
+    chunkSize_ = kChunkSize;
+    sum_ = 0;
+    bytesFetched_ = 0;
+    decipher_ = ciphered && key != 0;
+    const auto k = static_cast<uint32_t>(key);
+    for (int i = 0; i < 4; ++i) key_[i] = static_cast<uint8_t>(k >> (8 * i));
+    keyIndex_ = 0;
+    aborted_ = false;
+    guardOverrun_ = false;
+    exhausted_ = false;
+    readsPastEnd_ = 0;
+    writtenPastEnd_ = 0;
+    progress_ = std::move(progress);
+}
+
+void TCompThreadSafety::FinishRun() {
+    const auto pending = static_cast<int32_t>(outPos_ - outBuf_.get());
+    if (pending > 0) {
+        outPos_ = outBuf_.get();
+        destination_->WriteBuffer(outBuf_.get(), pending);
+    }
+    AbandonRun();
+}
+
+void TCompThreadSafety::AbandonRun() noexcept {
+    inBuf_.reset();
+    outBuf_.reset();
+    inPos_ = inEnd_ = nullptr;
+    outPos_ = outEnd_ = nullptr;
+    source_ = nullptr;
+    destination_ = nullptr;
+    progress_ = nullptr;
+}
+
+uint8_t TCompThreadSafety::FetchChunk() {
+    endOfInput_ = true;
+    if (!aborted_ && inputRemaining_ > 0) {
+        if (inputRemaining_ < chunkSize_) chunkSize_ = inputRemaining_;
+        const int32_t count = source_->Read(inBuf_.get(), chunkSize_);
+        if (count > 0) {
+            inputRemaining_ -= count;
+            inPos_ = inBuf_.get();
+            inEnd_ = inBuf_.get() + count;
+            if (progress_) {
+                bytesFetched_ += count;
+                int32_t percent = PercentOf(bytesFetched_, bytesFetched_ + inputRemaining_);
+                progress_(percent);
+                if (percent == -1) {
+                    // Abort: this read and every later one find no input.
+                    aborted_ = true;
+                    inPos_ = inEnd_;
+                }
+            }
+            if (!aborted_) {
+                std::this_thread::yield();
+                endOfInput_ = false;
+                return ReadByte();
+            }
+        }
+    }
+    exhausted_ = true;
+    if (guardOverrun_ && ++readsPastEnd_ > kReadsPastEndLimit) throw EInputOverrun();
+    return 0;
+}
+
+void TCompThreadSafety::FlushOutput() {
+    std::this_thread::yield();
+    if (exhausted_ && guardOverrun_) {
+        writtenPastEnd_ += kChunkSize;
+        if (writtenPastEnd_ > kOutputPastEndLimit) throw EInputOverrun();
+    }
+    destination_->WriteBuffer(outBuf_.get(), kChunkSize);
+    outPos_ = outBuf_.get();
+}
+
+EncodeSink::EncodeSink(Stream& destination, int32_t key)
+    : destination_(destination), buffer_(std::make_unique<uint8_t[]>(kChunkSize)), ciphered_(key != 0) {
+    const auto k = static_cast<uint32_t>(key);
+    for (int i = 0; i < 4; ++i) key_[i] = static_cast<uint8_t>(k >> (8 * i));
+}
+
+EncodeSink::~EncodeSink() = default;
+
+void EncodeSink::Drain() {
+    if (pos_ == 0) return;
+    const int32_t n = pos_;
+    pos_ = 0;
+    destination_.WriteBuffer(buffer_.get(), n);
+}
+
+}  // namespace tarnwick::compress
