@@ -1,0 +1,111 @@
+#include "utilities/MPDelTreeU.h"
+
+#include <exception>
+
+#include "platform/Exceptions.h"
+#include "platform/Platform.h"
+#include "ui/Dialogs.h"
+#include "utilities/PathText.h"
+#include "utilities/ShellUtils.h"
+
+namespace tarnwick::utilities {
+
+namespace {
+
+constexpr uint32_t kFolderSearch =
+    platform::faReadOnly | platform::faHidden | platform::faSysFile | platform::faArchive | platform::faDirectory;
+
+bool IsDriveLetterOnly(const std::string& path) { return path.size() == 2 && path[1] == ':'; }
+
+bool StartsWithFolder(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path[folder.size()] == '\\' &&
+           SameFileName(path.substr(0, folder.size()), folder);
+}
+
+}  // namespace
+
+bool IsDriveRoot(const std::string& path) {
+    const auto stripped = WithoutTrailingBackslash(path);
+    if (IsDriveLetterOnly(stripped)) return true;
+    const auto full = WithoutTrailingBackslash(platform::Files().GetFullPathName(path));
+    if (full.empty() || IsDriveLetterOnly(full)) return true;
+    if (full.rfind("\\\\", 0) == 0) {
+        // \\server\share is the root of a share.
+        const auto rest = full.substr(2);
+        return rest.find('\\') == rest.rfind('\\');
+    }
+    return false;
+}
+
+bool TMPDelTree::RemoveTree() {
+    ErrorShown = false;
+    cancelled_ = false;
+    try {
+        auto& files = platform::Files();
+        files.SetCurrentDirectory(WithTrailingBackslash(files.GetCurrentDirectory()) + "..");
+        Path = WithoutTrailingBackslash(Path);
+        if (Path.empty() || !FileHasAttr(Path, platform::faDirectory)) {
+            ReportError(kDelTreeNoDirectory, Path);
+            return true;
+        }
+        if (IsDriveRoot(Path)) {
+            ReportError(kDelTreeCannotDeleteDirectory, Path);
+            return false;
+        }
+        LeaveTree();
+        return RemoveFolder(Path);
+    } catch (const std::exception&) {
+        // A platform failure or a throwing handler ends the run like any other failure.
+        ReportError(kDelTreeCannotDeleteDirectory, Path);
+        return false;
+    }
+}
+
+void TMPDelTree::LeaveTree() {
+    auto& files = platform::Files();
+    const auto tree = WithoutTrailingBackslash(files.GetFullPathName(Path));
+    const auto current = files.GetCurrentDirectory();
+    if (SameFileName(current, tree) || StartsWithFolder(current, tree)) files.SetCurrentDirectory(FolderPart(tree));
+}
+
+bool TMPDelTree::RemoveFolder(const std::string& Dir) {
+    auto& files = platform::Files();
+    bool result = true;
+    const auto folder = Dir + "\\";
+    for (const auto& entry : files.Find(folder + "*.*", kFolderSearch)) {
+        if (entry.Attr & platform::faDirectory) {
+            if (entry.Name == "." || entry.Name == "..") continue;
+            result = RemoveFolder(folder + entry.Name) && result;
+            if (cancelled_) return false;
+            continue;
+        }
+        const auto fileName = folder + entry.Name;
+        if (OnProcessFile) {
+            bool cancel = false;
+            OnProcessFile(*this, fileName, entry, cancel);
+            if (cancel) {
+                cancelled_ = true;
+                ReportError(kDelTreeAborted);
+                return false;
+            }
+        }
+        files.SetAttributes(fileName, 0);
+        if (!files.DeleteFile(fileName)) {
+            ReportError(kDelTreeCannotDeleteFile, fileName);
+            return false;
+        }
+    }
+    files.SetAttributes(Dir, 0);
+    if (!files.RemoveDirectory(Dir)) {
+        ReportError(kDelTreeCannotDeleteDirectory, Dir);
+        return false;
+    }
+    return result;
+}
+
+void TMPDelTree::ReportError(const char* format, const std::string& argument) {
+    if (Verbose && !ErrorShown) ui::CurrentDialogs().ShowMessage(FormatMessage(format, argument));
+    ErrorShown = true;
+}
+
+}  // namespace tarnwick::utilities
