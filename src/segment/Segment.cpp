@@ -1,0 +1,457 @@
+#include "segment/Segment.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Platform.h"
+#include "ui/Dialogs.h"
+
+namespace tarnwick::segment {
+
+namespace {
+
+constexpr const char* kRetryTail = "Correct and then press OK, or Cancel to abort";
+// A line feed then a carriage return, in that order, between the two lines of a retry text.
+constexpr const char* kRetryBreak = "\n\r";
+
+std::string LowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string WithoutTrailingBackslash(std::string path) {
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+// The text of a NUL-padded field: up to the first NUL byte, or the whole field.
+std::string TextUpToNul(const uint8_t* bytes, size_t length) {
+    const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, length));
+    return std::string(reinterpret_cast<const char*>(bytes), end ? static_cast<size_t>(end - bytes) : length);
+}
+
+void DeleteIfPresent(const std::string& path) {
+    if (!path.empty()) platform::Files().DeleteFile(path);
+}
+
+[[noreturn]] void Fail(const char* message) { throw ESegError(message); }
+
+}  // namespace
+
+std::string MissingSegmentText(const std::string& segName) {
+    return std::string("Unable to locate \"") + segName + "\" on this segment!" + kRetryBreak + kRetryTail;
+}
+
+std::string WrongSegmentText() { return std::string("Incorrect segmented mounted!") + kRetryBreak + kRetryTail; }
+
+int32_t CopyPercent(int32_t size, int32_t left) {
+    if (size <= 0) return 100;
+    return static_cast<int32_t>((static_cast<int64_t>(size) - left) * 100 / size);
+}
+
+// --- TSegArcList -------------------------------------------------------------------------
+
+std::unique_ptr<TSegArc> TSegArcList::Extract(int index) {
+    auto arc = std::move(items_.at(static_cast<size_t>(index)));
+    items_.erase(items_.begin() + index);
+    return arc;
+}
+
+void TSegArcList::ClearArcs() {
+    while (!items_.empty()) items_.erase(items_.begin());
+}
+
+// --- TSegCompress: properties -------------------------------------------------------------
+
+TSegCompress::TSegCompress() {
+    segBaseName_ = "SegData";
+    segDir_ = "a:\\";
+    SetSegTmpDir("");
+}
+
+TSegCompress::~TSegCompress() = default;
+
+void TSegCompress::SetSegBaseName(const std::string& value) {
+    segBaseName_ = value.empty() ? "SegData" : LowerCase(NamePart(value));
+}
+
+void TSegCompress::SetSegDir(const std::string& value) {
+    segDir_ = value.empty() ? "a:\\" : LowerCase(platform::Files().GetFullPathName(value));
+}
+
+void TSegCompress::SetSegExt(const std::string& value) { segExt_ = value.size() > 3 ? value.substr(0, 3) : value; }
+
+void TSegCompress::SetSegSize(int32_t value) { segSize_ = std::max<int32_t>(value, 16384); }
+
+void TSegCompress::SetSegTmpDir(const std::string& value) {
+    const std::string folder = value.empty() ? platform::Files().GetCurrentDirectory() : value;
+    segTmpDir_ = LowerCase(WithoutTrailingBackslash(folder));
+}
+
+// --- TSegCompress: a run ------------------------------------------------------------------
+
+void TSegCompress::SegExpandArchives(TSegArcList& arcList) {
+    aborted_ = false;
+    segMode_ = smExpand;
+    workBuffer_ = std::make_unique<uint8_t[]>(kWorkBufferSize);
+    try {
+        CreateDirectoryPath(segTmpDir_);
+        arcList.ClearArcs();
+        ExpandSet(arcList);
+    } catch (...) {
+        workBuffer_.reset();
+        throw;
+    }
+    workBuffer_.reset();
+}
+
+void TSegCompress::ExpandSet(TSegArcList& arcList) {
+    uint16_t archiveCount = 0;
+    try {
+        OpenSegment(1);
+        ReadSegmentId();
+        archiveCount = ReadSetHeader();
+    } catch (...) {
+        CloseSegment();
+        throw;
+    }
+
+    MuteEvents();
+    for (uint16_t i = 0; i < archiveCount; ++i) {
+        auto arc = std::make_unique<TSegArc>();
+        try {
+            ReadCatalogueEntry(*arc);
+        } catch (...) {
+            RestoreEvents();
+            CloseSegment();
+            throw;
+        }
+        arc->Sequence = i;
+        arcList.Add(std::move(arc));
+    }
+    RestoreEvents();
+
+    try {
+        if (OnSegBeforeExpand) OnSegBeforeExpand(arcList);
+        if (aborted_) Fail(kMsgAborted);
+        const int count = arcList.Count();
+        for (int i = 0; i < count; ++i) ExpandArchive(arcList[i]);
+    } catch (...) {
+        CloseSegment();
+        throw;
+    }
+    CloseSegment();
+}
+
+void TSegCompress::BuildSegmentPath(const std::string& dir) {
+    segName_ = SegmentFileName(segBaseName_, segExt_, segNumber_);
+    segPath_ = WithoutTrailingBackslash(dir) + "\\" + segName_;
+}
+
+void TSegCompress::OpenSegment(uint16_t number) {
+    auto& files = platform::Files();
+    segNumber_ = number;
+    BuildSegmentPath(segDir_);
+    for (;;) {
+        BeforeSegment();
+        std::string retryText;
+        const uint32_t attributes = files.GetAttributes(segPath_);
+        if (attributes == platform::kInvalidAttributes || (attributes & platform::faDirectory) != 0) {
+            retryText = MissingSegmentText(segName_);
+        } else {
+            uint8_t label[TSegIdHeader::kSize];
+            {
+                auto probe = files.Open(segPath_, platform::OpenMode::Read);
+                if (!probe || probe->Read(label, TSegIdHeader::kSize) != TSegIdHeader::kSize || !HasId(label, kSegId))
+                    Fail(kMsgStreamOpenFailed);
+            }
+            if (TSegIdHeader::Decode(label).SegNumber == number) {
+                segFile_ = files.Open(segPath_, platform::OpenMode::Read);
+                if (!segFile_) Fail(kMsgStreamOpenFailed);
+                segRemaining_ = segFile_->Size();
+                return;
+            }
+            retryText = WrongSegmentText();
+        }
+        if (ui::CurrentDialogs().MessageDlg(retryText, ui::MsgType::Error, ui::MsgButtons::OkCancel) ==
+            ui::ModalResult::Cancel) {
+            aborted_ = true;
+            Fail(kMsgAborted);
+        }
+    }
+}
+
+void TSegCompress::BeforeSegment() {
+    if (SegPopUp) {
+        aborted_ = MountPrompt(segDir_, segNumber_);
+        if (RepaintOwner) RepaintOwner();
+        if (aborted_) Fail(kMsgAborted);
+        BuildSegmentPath(segDir_);
+    }
+    if (OnSegBefore) OnSegBefore(segMode_, segName_, segNumber_);
+    if (aborted_) Fail(kMsgAborted);
+}
+
+bool TSegCompress::MountPrompt(std::string& dir, uint16_t number) {
+    const std::string caption = "Mount Segment #" + std::to_string(number);
+    for (;;) {
+        std::string value = dir;
+        if (!ui::CurrentDialogs().InputQuery(caption, "Directory Path:", value)) return true;
+        if (!value.empty()) {
+            dir = value;
+            return false;
+        }
+    }
+}
+
+void TSegCompress::ReadSpanned(void* buffer, int32_t count) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (count > 0) {
+        if (segRemaining_ == 0) {
+            CloseSegment();
+            if (OnSegAfter) OnSegAfter(segMode_, segName_, segNumber_);
+            if (aborted_) Fail(kMsgAborted);
+            OpenSegment(static_cast<uint16_t>(segNumber_ + 1));
+            ReadSegmentId();
+            continue;
+        }
+        const auto want = static_cast<int32_t>(std::min<int64_t>({kWorkBufferSize, count, segRemaining_}));
+        const int32_t n = segFile_->Read(out, want);
+        // A segment that ends before its size said (it shrank while open, or a read error):
+        // stop instead of asking for the same bytes for ever.
+        if (n <= 0) Fail(kMsgStreamReadFailed);
+        out += n;
+        segRemaining_ -= n;
+        count -= n;
+        Yield();
+    }
+}
+
+void TSegCompress::ReadSegmentId() {
+    uint8_t label[TSegIdHeader::kSize];
+    if (!segFile_ || segFile_->Read(label, TSegIdHeader::kSize) != TSegIdHeader::kSize || !HasId(label, kSegId))
+        Fail(kMsgInvalidSegmentId);
+    segRemaining_ -= TSegIdHeader::kSize;
+}
+
+uint16_t TSegCompress::ReadSetHeader() {
+    uint8_t bytes[TSegSetHeader::kSize] = {};
+    ReadSpanned(bytes, TSegSetHeader::kSize);
+    if (!HasId(bytes, kSetId)) Fail(kMsgInvalidSetHeader);
+    return TSegSetHeader::Decode(bytes).ArchiveCount;
+}
+
+void TSegCompress::CloseSegment() {
+    segFile_.reset();
+    segRemaining_ = 0;
+}
+
+void TSegCompress::MuteEvents() {
+    savedOnCompress_ = std::move(OnCompress);
+    savedOnExpand_ = std::move(OnExpand);
+    savedOnRecognize_ = std::move(OnRecognize);
+    savedOnCheckFile_ = std::move(OnCheckFile);
+    savedOnShowProgress_ = std::move(OnShowProgress);
+    OnCompress = [](Stream&, Stream&, std::string&, int32_t&, int32_t&) {};
+    OnExpand = [](Stream&, Stream&, int32_t, int32_t, const std::string&, int32_t&) {};
+    OnRecognize = [](const std::string&, bool&) {};
+    // Leaves the path as it is; notes it so that a failed list archive leaves no file behind.
+    OnCheckFile = [this](std::string& path, compress::TCProcessMode) { listArchiveOutputs_.push_back(path); };
+    OnShowProgress = [](int32_t&) {};
+}
+
+void TSegCompress::RestoreEvents() {
+    OnCompress = std::move(savedOnCompress_);
+    OnExpand = std::move(savedOnExpand_);
+    OnRecognize = std::move(savedOnRecognize_);
+    OnCheckFile = std::move(savedOnCheckFile_);
+    OnShowProgress = std::move(savedOnShowProgress_);
+    savedOnCompress_ = nullptr;
+    savedOnExpand_ = nullptr;
+    savedOnRecognize_ = nullptr;
+    savedOnCheckFile_ = nullptr;
+    savedOnShowProgress_ = nullptr;
+}
+
+std::string TSegCompress::TempArchiveName() const {
+    return WithoutTrailingBackslash(segTmpDir_) + "\\" + segBaseName_ + ".$A$";
+}
+
+void TSegCompress::CopySetBytes(platform::File& out, int32_t count, bool reportProgress) {
+    const int32_t size = count;
+    while (count > 0) {
+        const int32_t chunk = std::min(count, kWorkBufferSize);
+        std::memset(workBuffer_.get(), 0, kWorkBufferSize);
+        ReadSpanned(workBuffer_.get(), chunk);
+        if (out.Write(workBuffer_.get(), chunk) != chunk) throw EWriteError();
+        count -= chunk;
+        if (reportProgress && OnSegShowProgress) OnSegShowProgress(CopyPercent(size, count));
+    }
+}
+
+void TSegCompress::SkipSetBytes(int32_t count) {
+    while (count > 0) {
+        const int32_t chunk = std::min(count, kWorkBufferSize);
+        ReadSpanned(workBuffer_.get(), chunk);
+        count -= chunk;
+    }
+}
+
+void TSegCompress::ReadCatalogueEntry(TSegArc& arc) {
+    auto& files = platform::Files();
+    uint8_t bytes[TSegScanHeader::kSize] = {};
+    ReadSpanned(bytes, TSegScanHeader::kSize);
+    if (!HasId(bytes, kScanId)) Fail(kMsgInvalidScanHeader);
+    const auto header = TSegScanHeader::Decode(bytes);
+    if (header.NameLength > kMaxNameLength) Fail(kMsgInvalidNameLength);
+    if (header.ListArchiveSize < 0) Fail(kMsgInvalidListSize);
+    if (header.ListArchiveSize > 0 && (header.RecordLength < 1 || header.RecordLength > kMaxRecordLength))
+        Fail(kMsgInvalidRecordLength);
+
+    std::memset(workBuffer_.get(), 0, kWorkBufferSize);
+    ReadSpanned(workBuffer_.get(), header.NameLength);
+    arc.Template = TextUpToNul(workBuffer_.get(), header.NameLength);
+    arc.ArcPath = FolderPart(arc.Template);
+    arc.Attribute = header.Attribute;
+    arc.Files.clear();
+    if (header.ListArchiveSize == 0) return;
+
+    tempArchive_ = TempArchiveName();
+    files.DeleteFile(tempArchive_);
+    {
+        auto out = files.Open(tempArchive_, platform::OpenMode::Create);
+        if (!out) Fail(kMsgStreamOpenFailed);
+        try {
+            CopySetBytes(*out, header.ListArchiveSize, false);
+        } catch (...) {
+            out.reset();
+            files.DeleteFile(tempArchive_);
+            throw;
+        }
+    }
+
+    const std::string savedTarget = TargetPath();
+    SetTargetPath(WithoutTrailingBackslash(segTmpDir_) + "\\");
+    std::vector<std::string> selection;
+    listArchiveOutputs_.clear();
+    try {
+        compress::TCompressedFileList listed;
+        ListArchiveFile(tempArchive_, listed);
+        for (const auto& entry : listed) selection.push_back(entry.Name);
+        ExpandArchiveFile(tempArchive_, &selection);
+    } catch (...) {
+        SetTargetPath(savedTarget);
+        files.DeleteFile(tempArchive_);
+        for (const auto& path : listArchiveOutputs_) DeleteIfPresent(path);
+        listArchiveOutputs_.clear();
+        throw;
+    }
+    listArchiveOutputs_.clear();
+    SetTargetPath(savedTarget);
+    files.DeleteFile(tempArchive_);
+    if (selection.empty()) throw Exception(kMsgListIndex);
+    listFile_ = selection.front();
+    // Only the first entry is the list file; anything else the list archive held is
+    // temporary as well.
+    for (size_t i = 1; i < selection.size(); ++i)
+        if (selection[i] != listFile_) DeleteIfPresent(selection[i]);
+
+    ReadListFile(arc, header.RecordLength);
+}
+
+void TSegCompress::ReadListFile(TSegArc& arc, int32_t recordLength) {
+    auto& files = platform::Files();
+    auto list = files.Open(listFile_, platform::OpenMode::Read);
+    if (!list) {
+        files.DeleteFile(listFile_);
+        Fail(kMsgStreamOpenFailed);
+    }
+    int64_t remaining = list->Size();
+    while (remaining > 0) {
+        std::memset(workBuffer_.get(), 0, kWorkBufferSize);
+        const auto want = static_cast<int32_t>(std::min<int64_t>(recordLength, remaining));
+        const int32_t n = list->Read(workBuffer_.get(), want);
+        if (n <= 0) {
+            list.reset();
+            files.DeleteFile(listFile_);
+            Fail(kMsgStreamReadFailed);
+        }
+        std::string name = TextUpToNul(workBuffer_.get(), static_cast<size_t>(n));
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        arc.Files.push_back(std::move(name));
+        remaining -= n;
+    }
+    list.reset();
+    files.DeleteFile(listFile_);
+}
+
+void TSegCompress::ExpandArchive(TSegArc& arc) {
+    auto& files = platform::Files();
+    TSegArcHeader header;
+    for (;;) {
+        uint8_t bytes[TSegArcHeader::kSize] = {};
+        ReadSpanned(bytes, TSegArcHeader::kSize);
+        if (!HasId(bytes, kArcId)) Fail(kMsgInvalidArchiveHeader);
+        header = TSegArcHeader::Decode(bytes);
+        if (header.Size < 0) Fail(kMsgInvalidArchiveSize);
+        if (header.Sequence > arc.Sequence) Fail(kMsgInvalidSequence);
+        if (header.Sequence == arc.Sequence) break;
+        SkipSetBytes(header.Size);
+    }
+
+    tempArchive_ = TempArchiveName();
+    files.DeleteFile(tempArchive_);
+    {
+        auto out = files.Open(tempArchive_, platform::OpenMode::Create);
+        if (!out) Fail(kMsgStreamOpenFailed);
+        try {
+            CopySetBytes(*out, header.Size, true);
+        } catch (...) {
+            out.reset();
+            files.DeleteFile(tempArchive_);
+            throw;
+        }
+    }
+
+    try {
+        MakeDirectories = true;
+        SetTargetPath(arc.ArcPath);
+        ExpandTempArchive(tempArchive_, arc, header);
+        if (OnSegAfterArchive) OnSegAfterArchive(header, arc.Template);
+        if (aborted_) Fail(kMsgAborted);
+    } catch (...) {
+        files.DeleteFile(tempArchive_);
+        throw;
+    }
+    files.DeleteFile(tempArchive_);
+}
+
+void TSegCompress::ExpandTempArchive(const std::string& tempArchive, TSegArc& arc, const TSegArcHeader&) {
+    ExpandArchiveFile(tempArchive, &arc.Files);
+}
+
+void TSegCompress::Yield() {
+    if (ProcessMessages) ProcessMessages();
+}
+
+// --- TSegCompEZ ---------------------------------------------------------------------------
+
+TSegCompEZ::TSegCompEZ() = default;
+TSegCompEZ::~TSegCompEZ() = default;
+
+void TSegCompEZ::SegExpand() {
+    SetTargetPath("");
+    try {
+        SegExpandArchives(arcList_);
+        std::vector<std::string> templates;
+        for (int i = 0; i < arcList_.Count(); ++i) templates.push_back(arcList_[i].Template);
+        segSource_ = std::move(templates);
+    } catch (...) {
+        SetTargetPath("");
+        throw;
+    }
+    SetTargetPath("");
+}
+
+}  // namespace tarnwick::segment
