@@ -1,0 +1,80 @@
+#include "startup/InstallPlan.h"
+
+#include "startup/Workspace.h"
+#include "utilities/PathText.h"
+#include "utilities/ShellUtils.h"
+
+namespace tarnwick::startup {
+
+namespace {
+
+// Drops the drive ("C:\") of an author's path.
+std::string WithoutDrive(const std::string& path) { return path.size() > 3 ? path.substr(3) : std::string(); }
+
+// Applies one field of a plan line to the destination folder built so far.
+void ApplyToken(const std::string& token, std::string& dir, const std::string& installDir) {
+    for (const auto& base : FolderTokens) {
+        if (token == base.Token) {
+            dir = BaseFolderPath(base.Folder, installDir);
+            return;
+        }
+    }
+    dir += token + "\\";
+}
+
+}  // namespace
+
+std::string WindowsDrive() { return utilities::WindowsDir().substr(0, 3); }
+
+std::string BaseFolderPath(BaseFolder folder, const std::string& installDir) {
+    switch (folder) {
+        case BaseFolder::bfInstallDir: return installDir;
+        case BaseFolder::bfProgramFiles: return WindowsDrive() + "Program Files\\";
+        case BaseFolder::bfWindows: return utilities::WindowsDir() + "\\";
+        case BaseFolder::bfSystem: return utilities::WindowsDir() + "\\System\\";
+        case BaseFolder::bfSystem32: return utilities::WindowsDir() + "\\System32\\";
+        case BaseFolder::bfFonts: return utilities::WindowsDir() + "\\Fonts\\";
+        case BaseFolder::bfRoot: return WindowsDrive();
+    }
+    return {};
+}
+
+void BuildInstallPlan() {
+    Main_Dir = utilities::WithTrailingBackslash(Main_Dir);
+    const auto installDir = Main_Dir;
+    TargetPaths.clear();
+    SourcePaths.clear();
+    for (const auto& line : InstallFiles) {
+        if (line.empty()) continue;
+        auto rest = line;
+        std::string dir;
+        while (rest.find('\t') != std::string::npos) ApplyToken(utilities::SplitFirst(rest, '\t'), dir, installDir);
+        while (rest.find(',') != std::string::npos) ApplyToken(utilities::SplitFirst(rest, ','), dir, installDir);
+        SourcePaths.push_back(WorkDir + WithoutDrive(rest));
+        TargetPaths.push_back(dir + utilities::FileNamePart(rest));
+    }
+}
+
+std::string ResolvePrefixedPath(const std::string& path) {
+    // The installation directory is put in front of a name; it needs its backslash even
+    // before the plan has normalised Main_Dir.
+    const auto installDir = Main_Dir.empty() ? Main_Dir : utilities::WithTrailingBackslash(Main_Dir);
+    auto rest = path;
+    auto result = Main_Dir;
+    for (const auto& prefix : PathPrefixes) {
+        const std::string text = prefix.Token;
+        if (rest.compare(0, text.size(), text) != 0) continue;
+        rest.erase(0, text.size());
+        result = BaseFolderPath(prefix.Folder, installDir) + rest;
+    }
+    return result;
+}
+
+bool IsTargetRepeated(std::ptrdiff_t index, const std::string& path) {
+    const auto size = static_cast<std::ptrdiff_t>(TargetPaths.size());
+    for (auto i = index < 0 ? 0 : index + 1; i < size; ++i)
+        if (TargetPaths[static_cast<std::size_t>(i)] == path) return true;
+    return false;
+}
+
+}  // namespace tarnwick::startup

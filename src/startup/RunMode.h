@@ -1,0 +1,31 @@
+// The program entry's first steps: the application title, following an uninstall
+// registration named on the command line to its installation directory, and the one-time
+// decision between install and uninstall mode.
+#pragma once
+
+#include <string>
+
+#include "startup/Workspace.h"
+
+namespace tarnwick::startup {
+
+// The registry key (below HKEY_LOCAL_MACHINE) under which an installation registers its
+// uninstall command; the installation's title follows.
+inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\currentversion\\uninstall\\";
+inline constexpr const char* kUninstallStringValue = "UninstallString";
+// The uninstall log; its presence in the current directory means uninstall mode.
+inline constexpr const char* kUninstallLogName = "uninstaller.cfg";
+
+// With arguments, looks up the uninstall registration named by them (joined with single
+// blanks) and makes the folder of its "UninstallString" (up to and including the last "\"
+// or ":") the current directory. A missing key or value, a value without folder, or a
+// folder that cannot be entered leaves the current directory alone. A value that is not a
+// string throws ERegistryException.
+void EnterUninstallFolder(const CommandLine& args);
+
+// Program entry up to the creation of the wizard: sets ApplicationTitle, clears
+// UninstallMode, runs EnterUninstallFolder and then decides the mode by the uninstall log
+// in the current directory. Returns UninstallMode.
+bool DecideRunMode(const CommandLine& args);
+
+}  // namespace tarnwick::startup
