@@ -68,7 +68,7 @@ std::vector<uint8_t> WrapLzh(const std::string& method, const std::string& name,
     std::vector<uint8_t> out;
     out.push_back(static_cast<uint8_t>(22 + name.size()));
     out.push_back(0);  // header checksum, filled in below
-    out.insert(out.end(), method.begin(), method.end());
+    for (char c : method) out.push_back(static_cast<uint8_t>(c));
     PutLE(out, static_cast<uint32_t>(compressed.size()), 4);
     PutLE(out, static_cast<uint32_t>(original.size()), 4);
     PutLE(out, (0u << 11) | (0u << 5) | 0u, 2);                 // 00:00:00
@@ -76,7 +76,7 @@ std::vector<uint8_t> WrapLzh(const std::string& method, const std::string& name,
     out.push_back(0x20);  // archive attribute
     out.push_back(0);     // header level
     out.push_back(static_cast<uint8_t>(name.size()));
-    out.insert(out.end(), name.begin(), name.end());
+    for (char c : name) out.push_back(static_cast<uint8_t>(c));
     PutLE(out, LhaCrc16(original), 2);
     out[1] = HeaderSum(out, 2, out.size() - 2);
     out.insert(out.end(), compressed.begin(), compressed.end());
