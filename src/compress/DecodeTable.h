@@ -1,0 +1,51 @@
+// Huffman decode tables of the LH5 method: canonical codes of up to 16 bits, looked up
+// by the first tablebits bits of the bit reader's window, with an overflow tree for the
+// longer codes.
+//
+// Table entry (16 bits): a value below nchar is the symbol whose code starts with the
+// slot's bits; a value at or above nchar is a node of the overflow tree, numbered from
+// nchar up, whose children sit in left[] (next bit 0) and right[] (next bit 1). A code
+// of len > tablebits bits therefore takes one table slot and len - tablebits tree steps.
+#pragma once
+
+#include <cstdint>
+
+#include "compress/LH5Format.h"
+
+namespace tarnwick::compress {
+
+struct Lh5Tree {
+    uint16_t left[lh5::kTreeNodes];
+    uint16_t right[lh5::kTreeNodes];
+};
+
+// Builds the 2^tablebits-entry table for nchar symbols with the given code lengths
+// (0 = symbol absent). Raises ELZHBadDecodeTable when a length exceeds 16 or the lengths
+// do not form a complete prefix code. nchar is at most 510 and tablebits from 1 to 15.
+void BuildDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* table, Lh5Tree& tree);
+
+// Fills every slot with one symbol: each lookup then gives it and discards no bits (the
+// lengths must all be 0). Raises ELZHBadDecodeTable when symbol is not below nchar.
+void FillSingleSymbolTable(int nchar, int symbol, int tablebits, uint16_t* table);
+
+// Decodes one symbol at the front of the reader's window and discards its code.
+// Preconditions, which both builders above establish: every entry reachable from the table
+// is below nchar or a node below nchar + kTreeNodes - nchar, every tree path ends in a
+// symbol within 16 bits, and lengths[symbol] is the code's length (0 for a one-symbol table).
+template <class Reader>
+inline int DecodeSymbol(Reader& in, const uint16_t* table, int tablebits, const uint8_t* lengths, int nchar,
+                        const Lh5Tree& tree) {
+    const uint32_t window = in.Window();
+    int j = table[window >> (16 - tablebits)];
+    if (j >= nchar) {
+        uint32_t mask = 1u << (15 - tablebits);
+        do {
+            j = (window & mask) ? tree.right[j] : tree.left[j];
+            mask >>= 1;
+        } while (j >= nchar);
+    }
+    in.SkipBits(lengths[j]);
+    return j;
+}
+
+}  // namespace tarnwick::compress

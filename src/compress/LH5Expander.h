@@ -1,0 +1,182 @@
+// The LH5 expander: reads -lh5- blocks (see LH5Format.h) through a byte source and writes
+// the expanded bytes through a byte writer until count bytes are done.
+//
+// Run needs uint8_t ReadByte(), bool EndOfInput() and void WriteByte(uint8_t): the method
+// run in production, a plain memory source in some tests. Everything per symbol and per
+// byte is inline: no virtual call, no allocation, no checked container access.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "compress/Compress.h"
+#include "compress/DecodeTable.h"
+#include "compress/LH5Format.h"
+#include "compress/Lh5BitReader.h"
+
+namespace tarnwick::compress {
+
+namespace lh5 {
+
+// Room for the short code lengths as they are read: a count of up to 31 entries, plus the
+// run of zeros after the special index when the count is below 6.
+inline constexpr int kShortLengthSlots = 40;
+static_assert(kShortLengthSlots > (1 << kCodeLengthCountBits) - 1 + 3);
+
+// The tables of one expansion, allocated once per run.
+struct ExpanderTables {
+    uint8_t window[kWindowSize];
+    uint8_t charLenLengths[kCharLenSymbols];
+    uint16_t charLenTable[1 << kCharLenTableBits];
+    uint8_t smallLengths[kShortLengthSlots];  // code-length code, then position code
+    uint16_t smallTable[1 << kSmallTableBits];
+    uint8_t positionLengths[kShortLengthSlots];
+    uint16_t positionTable[1 << kSmallTableBits];
+    Lh5Tree tree;
+};
+
+}  // namespace lh5
+
+template <class Run>
+class Lh5Expander {
+public:
+    explicit Lh5Expander(Run& run) : run_(run), in_(run), t_(std::make_unique<lh5::ExpanderTables>()) {}
+
+    void Expand(int32_t count) {
+        using namespace lh5;
+        in_.Prime();
+        std::memset(t_->window, kWindowFill, sizeof t_->window);
+        uint8_t* const window = t_->window;
+        uint32_t r = 0;
+        int64_t done = 0;
+        while (done < count) {
+            const int c = DecodeCharLen();
+            if (c < 256) {
+                window[r] = static_cast<uint8_t>(c);
+                run_.WriteByte(static_cast<uint8_t>(c));
+                r = (r + 1) & kWindowMask;
+                ++done;
+            } else {
+                const int length = c - kMatchSymbolBase;
+                uint32_t from = (r - DecodePosition() - 1) & kWindowMask;
+                done += length;
+                for (int k = 0; k < length; ++k) {
+                    const uint8_t b = window[from];
+                    window[r] = b;
+                    run_.WriteByte(b);
+                    from = (from + 1) & kWindowMask;
+                    r = (r + 1) & kWindowMask;
+                }
+            }
+        }
+    }
+
+    // The pieces below are public so that tests can drive single blocks.
+
+    int DecodeCharLen() {
+        if (blockRemaining_ == 0) ReadBlockHeader();
+        --blockRemaining_;
+        return DecodeSymbol(in_, t_->charLenTable, lh5::kCharLenTableBits, t_->charLenLengths,
+                            lh5::kCharLenSymbols, t_->tree);
+    }
+
+    uint32_t DecodePosition() {
+        const int slot = DecodeSymbol(in_, t_->positionTable, lh5::kSmallTableBits, t_->positionLengths,
+                                      lh5::kPositionSymbols, t_->tree);
+        if (slot == 0) return 0;
+        return (1u << (slot - 1)) + in_.TakeBits(slot - 1);
+    }
+
+    void ReadBlockHeader() {
+        using namespace lh5;
+        blockRemaining_ = static_cast<uint16_t>(in_.TakeBits(kBlockSizeBits));
+        ReadShortLengths(kCodeLengthSymbols, kCodeLengthCountBits, kCodeLengthSpecialIndex, t_->smallLengths,
+                         t_->smallTable);
+        ReadCharLenLengths();
+        ReadShortLengths(kPositionSymbols, kPositionCountBits, -1, t_->positionLengths, t_->positionTable);
+    }
+
+    Lh5BitReader<Run>& Bits() { return in_; }
+    lh5::ExpanderTables& Tables() { return *t_; }
+    uint16_t BlockRemaining() const { return blockRemaining_; }
+
+private:
+    // A code length in the short form: 3 bits, and when they are 7, one more for every
+    // 1 bit that follows (at most 13) plus the terminating 0.
+    int ReadShortLength() {
+        const uint32_t top = in_.PeekBits(16);
+        int c = static_cast<int>(top >> 13);
+        if (c < 7) {
+            in_.SkipBits(3);
+            return c;
+        }
+        for (uint32_t bit = 1u << 12; bit != 0 && (top & bit) != 0; bit >>= 1) ++c;
+        in_.SkipBits(c - 3);
+        return c;
+    }
+
+    void ReadShortLengths(int nn, int countBits, int special, uint8_t* lengths, uint16_t* table) {
+        const int n = static_cast<int>(in_.TakeBits(countBits));
+        if (n == 0) {
+            const int symbol = static_cast<int>(in_.TakeBits(countBits));
+            std::memset(lengths, 0, static_cast<size_t>(nn));
+            FillSingleSymbolTable(nn, symbol, lh5::kSmallTableBits, table);
+            return;
+        }
+        int i = 0;
+        while (i < n) {
+            lengths[i++] = static_cast<uint8_t>(ReadShortLength());
+            if (i == special) {
+                const int zeros = static_cast<int>(in_.TakeBits(2));
+                for (int k = 0; k < zeros; ++k) lengths[i++] = 0;
+            }
+        }
+        // n < 2^countBits and the zero run adds at most 3 after index 3: i stays inside
+        // the slots (see kShortLengthSlots). Entries from nn up are read and ignored.
+        for (; i < nn; ++i) lengths[i] = 0;
+        BuildDecodeTable(nn, lengths, lh5::kSmallTableBits, table, t_->tree);
+    }
+
+    // Moves the length index on by a run of zeros; the run must end within the list.
+    static void CheckZeroRun(int index, int run) {
+        if (run > lh5::kCharLenSymbols - index) throw ELZHBadDecodeTable();
+    }
+
+    void ReadCharLenLengths() {
+        using namespace lh5;
+        uint8_t* const lengths = t_->charLenLengths;
+        const int n = static_cast<int>(in_.TakeBits(kCharLenCountBits));
+        if (n == 0) {
+            const int symbol = static_cast<int>(in_.TakeBits(kCharLenCountBits));
+            std::memset(lengths, 0, kCharLenSymbols);
+            FillSingleSymbolTable(kCharLenSymbols, symbol, kCharLenTableBits, t_->charLenTable);
+            return;
+        }
+        if (n > kCharLenSymbols) throw ELZHBadDecodeTable();
+        int i = 0;
+        while (i < n) {
+            const int c = DecodeSymbol(in_, t_->smallTable, kSmallTableBits, t_->smallLengths, kCodeLengthSymbols,
+                                       t_->tree);
+            if (c >= kFirstLengthSymbol) {
+                lengths[i++] = static_cast<uint8_t>(c - (kFirstLengthSymbol - 1));
+                continue;
+            }
+            int run = 1;
+            if (c == 1) run = static_cast<int>(in_.TakeBits(kShortZeroRunBits)) + kShortZeroRunBase;
+            if (c == 2) run = static_cast<int>(in_.TakeBits(kLongZeroRunBits)) + kLongZeroRunBase;
+            CheckZeroRun(i, run);
+            std::memset(lengths + i, 0, static_cast<size_t>(run));
+            i += run;
+        }
+        if (i < kCharLenSymbols) std::memset(lengths + i, 0, static_cast<size_t>(kCharLenSymbols - i));
+        BuildDecodeTable(kCharLenSymbols, lengths, kCharLenTableBits, t_->charLenTable, t_->tree);
+    }
+
+    Run& run_;
+    Lh5BitReader<Run> in_;
+    std::unique_ptr<lh5::ExpanderTables> t_;
+    uint16_t blockRemaining_ = 0;
+};
+
+}  // namespace tarnwick::compress

@@ -1,0 +1,149 @@
+// Decode tables and the bit reader of the LH5 method.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Lh5TestSupport.h"
+#include "compress/Compress.h"
+#include "compress/DecodeTable.h"
+#include "compress/Lh5BitReader.h"
+
+namespace tarnwick::compress {
+namespace {
+
+using test::lh5::BitWriter;
+using test::lh5::MemoryByteSource;
+
+struct SlotRange {
+    int first, last;
+    uint16_t symbol;
+};
+
+struct TableCase {
+    const char* label;
+    std::vector<uint8_t> lengths;
+    int tablebits;
+    std::vector<SlotRange> slots;
+};
+
+TEST(Lh5DecodeTable, ShortCodesFillTheirSlots) {
+    const TableCase cases[] = {
+        {"codes 0 10 110 111", {1, 2, 3, 3}, 8, {{0, 127, 0}, {128, 191, 1}, {192, 223, 2}, {224, 255, 3}}},
+        {"two halves", {1, 1}, 8, {{0, 127, 0}, {128, 255, 1}}},
+        {"absent symbols skipped", {0, 2, 0, 1, 2}, 8, {{0, 127, 3}, {128, 191, 1}, {192, 255, 4}}},
+        {"12-bit table", {2, 2, 2, 3, 3}, 12, {{0, 1023, 0}, {1024, 2047, 1}, {2048, 3071, 2}, {3072, 3583, 3},
+                                               {3584, 4095, 4}}},
+    };
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<uint16_t> table(size_t{1} << c.tablebits, 0xFFFF);
+        Lh5Tree tree{};
+        BuildDecodeTable(static_cast<int>(c.lengths.size()), c.lengths.data(), c.tablebits, table.data(), tree);
+        for (const SlotRange& r : c.slots)
+            for (int i = r.first; i <= r.last; ++i) ASSERT_EQ(table[static_cast<size_t>(i)], r.symbol) << "slot " << i;
+    }
+}
+
+TEST(Lh5DecodeTable, RejectsLengthsThatAreNotACompleteCode) {
+    std::vector<uint8_t> seventeen(3, 1);
+    seventeen[0] = 17;  // 17 would also overflow the code space otherwise counted right
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"oversubscribed 1 2 2 2", {1, 2, 2, 2}},
+        {"incomplete 1 2", {1, 2}},
+        {"all zero", {0, 0, 0, 0, 0}},
+        {"length above 16", seventeen},
+        {"one symbol of length 1", {0, 1, 0}},
+        {"incomplete by one 16-bit code", [] {
+             std::vector<uint8_t> l(17, 0);
+             for (int i = 0; i < 15; ++i) l[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1);
+             l[15] = 16;  // 1/2 + ... + 1/2^15 + 1/2^16 leaves 1/2^16 free
+             return l;
+         }()},
+    };
+    for (const auto& [label, lengths] : cases) {
+        SCOPED_TRACE(label);
+        std::vector<uint16_t> table(256);
+        Lh5Tree tree{};
+        try {
+            BuildDecodeTable(static_cast<int>(lengths.size()), lengths.data(), 8, table.data(), tree);
+            ADD_FAILURE() << "no exception";
+        } catch (const ELZHBadDecodeTable& e) {
+            EXPECT_STREQ(e.what(), "Bad decode table in archive!");
+        }
+    }
+}
+
+// Lengths 1..13 for symbols 0..12 and 14 for symbols 13 and 14: symbol 13 is thirteen 1s
+// and a 0, so with a 12-bit table it takes slot 4095 and two tree nodes.
+TEST(Lh5DecodeTable, LongCodeWalksTheOverflowTree) {
+    std::vector<uint8_t> lengths;
+    for (int len = 1; len <= 13; ++len) lengths.push_back(static_cast<uint8_t>(len));
+    lengths.push_back(14);
+    lengths.push_back(14);
+    const int nchar = static_cast<int>(lengths.size());
+    std::vector<uint16_t> table(4096);
+    Lh5Tree tree{};
+    BuildDecodeTable(nchar, lengths.data(), 12, table.data(), tree);
+
+    const uint16_t first = table[4095];
+    ASSERT_GE(first, nchar);
+    EXPECT_EQ(tree.left[first], 12);  // 1111 1111 1111 0
+    const uint16_t second = tree.right[first];
+    ASSERT_GE(second, nchar);
+    EXPECT_EQ(tree.left[second], 13);
+    EXPECT_EQ(tree.right[second], 14);
+    EXPECT_EQ(table[4094], 11);  // 1111 1111 1110 fits the table
+
+    // Decoding takes exactly the code's bits: symbol 13, then symbol 14, then 0, then 5 bits.
+    BitWriter w;
+    w.PutString("11111111111110 11111111111111 0 10110");
+    MemoryByteSource source(w.Bytes());
+    Lh5BitReader<MemoryByteSource> in(source);
+    in.Prime();
+    EXPECT_EQ(DecodeSymbol(in, table.data(), 12, lengths.data(), nchar, tree), 13);
+    EXPECT_EQ(DecodeSymbol(in, table.data(), 12, lengths.data(), nchar, tree), 14);
+    EXPECT_EQ(DecodeSymbol(in, table.data(), 12, lengths.data(), nchar, tree), 0);
+    EXPECT_EQ(in.TakeBits(5), 0b10110u);
+}
+
+TEST(Lh5DecodeTable, DecodesCanonicalCodesAndSingleSymbolTables) {
+    const uint8_t lengths[4] = {1, 2, 3, 3};
+    uint16_t table[256];
+    Lh5Tree tree{};
+    BuildDecodeTable(4, lengths, 8, table, tree);
+    BitWriter w;
+    w.PutString("111 0 110 10 0 111");
+    MemoryByteSource source(w.Bytes());
+    Lh5BitReader<MemoryByteSource> in(source);
+    in.Prime();
+    std::vector<int> decoded;
+    for (int i = 0; i < 6; ++i) decoded.push_back(DecodeSymbol(in, table, 8, lengths, 4, tree));
+    EXPECT_EQ(decoded, (std::vector<int>{3, 0, 2, 1, 0, 3}));
+
+    // A one-symbol table gives its symbol and consumes nothing.
+    const uint8_t none[19] = {};
+    FillSingleSymbolTable(19, 7, 8, table);
+    EXPECT_EQ(DecodeSymbol(in, table, 8, none, 19, tree), 7);
+    EXPECT_EQ(in.Window(), 0u);  // the stream ended: zero bits
+    EXPECT_THROW(FillSingleSymbolTable(19, 19, 8, table), ELZHBadDecodeTable);
+}
+
+TEST(Lh5BitReader, TakesSkipsAndReadsZerosPastTheEnd) {
+    MemoryByteSource source({0xA5, 0x0F, 0xFF});
+    Lh5BitReader<MemoryByteSource> in(source);
+    in.Prime();
+    EXPECT_EQ(in.Window(), 0xA50Fu);
+    EXPECT_EQ(in.TakeBits(0), 0u);
+    EXPECT_EQ(in.Window(), 0xA50Fu);  // nothing discarded
+    EXPECT_EQ(in.TakeBits(3), 0b101u);
+    EXPECT_EQ(in.TakeBits(16), 0b0010100001111111u);
+    in.SkipBits(17);
+    EXPECT_EQ(in.Window(), 0u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(in.TakeBits(16), 0u);
+    // Once the end is seen no further byte is asked for.
+    EXPECT_EQ(source.Reads(), 4u);
+}
+
+}  // namespace
+}  // namespace tarnwick::compress
