@@ -1,0 +1,100 @@
+#include "HostWindows.h"
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+namespace tarnwick::media {
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Side files of the host backend hold a colon, which no Windows name can.
+bool IsSideFile(const stdfs::path& p) { return p.filename().string().find(':') != std::string::npos; }
+
+void MoveTree(const stdfs::path& from, const stdfs::path& to) {
+    stdfs::create_directories(to);
+    for (const auto& entry : stdfs::directory_iterator(from)) {
+        if (IsSideFile(entry.path())) continue;
+        const auto target = to / entry.path().filename();
+        if (entry.is_directory()) {
+            MoveTree(entry.path(), target);
+            continue;
+        }
+        std::error_code error;
+        if (stdfs::exists(stdfs::symlink_status(target))) stdfs::remove(target);
+        stdfs::rename(entry.path(), target, error);
+        if (error) stdfs::copy_file(entry.path(), target, stdfs::copy_options::overwrite_existing);
+    }
+}
+
+}  // namespace
+
+void LinkOrCopy(const stdfs::path& from, const stdfs::path& to) {
+    std::error_code error;
+    stdfs::create_hard_link(from, to, error);
+    if (error) stdfs::copy_file(from, to, stdfs::copy_options::overwrite_existing);
+}
+
+HostWindows::HostWindows(const stdfs::path& scratchParent) {
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
+        const auto candidate = scratchParent / (".tarnwick-media-" + std::to_string(seed() % 1000000000u));
+        if (stdfs::create_directories(candidate)) root_ = candidate;
+    }
+    if (root_.empty()) throw std::runtime_error("cannot make a scratch folder in " + scratchParent.string());
+    scope_ = std::make_unique<platform::ScopedBackend>(platform::MakeHostBackend(root_));
+}
+
+HostWindows::~HostWindows() {
+    scope_.reset();
+    std::error_code error;
+    stdfs::remove_all(root_, error);
+}
+
+stdfs::path HostWindows::HostPath(const std::string& windowsPath) const { return platform::HostPathOf(windowsPath); }
+
+stdfs::path HostWindows::Ensure(const std::string& windowsFolder) {
+    stdfs::path target = root_ / std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(windowsFolder[0]))));
+    for (size_t start = 3; start < windowsFolder.size();) {
+        size_t end = windowsFolder.find('\\', start);
+        if (end == std::string::npos) end = windowsFolder.size();
+        if (end > start) target /= windowsFolder.substr(start, end - start);
+        start = end + 1;
+    }
+    stdfs::create_directories(target);
+    return target;
+}
+
+std::string HostWindows::MakeFolder(const std::string& windowsFolder) {
+    Ensure(windowsFolder);
+    return windowsFolder.back() == '\\' ? windowsFolder : windowsFolder + "\\";
+}
+
+std::string HostWindows::MapIn(const stdfs::path& hostFolder, const std::string& windowsFolder, bool recursive,
+                               const std::vector<std::string>& skip) {
+    const std::string folder = MakeFolder(windowsFolder);
+    const stdfs::path target = Ensure(folder);
+    for (const auto& entry : stdfs::directory_iterator(hostFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::any_of(skip.begin(), skip.end(), [&](const std::string& s) { return SameName(s, name); })) continue;
+        if (entry.is_directory()) {
+            if (!recursive) continue;
+            MapIn(entry.path(), folder + name, true);
+        } else if (entry.is_regular_file()) {
+            LinkOrCopy(entry.path(), target / name);
+        }
+    }
+    return folder;
+}
+
+void HostWindows::MoveOut(const std::string& windowsFolder, const stdfs::path& hostFolder) {
+    MoveTree(HostPath(windowsFolder), hostFolder);
+}
+
+}  // namespace tarnwick::media

@@ -1,0 +1,15 @@
+// `tarnwick-media list`, `test` and `extract`: reading install media with the system's
+// segment reader.
+#pragma once
+
+#include <filesystem>
+
+namespace tarnwick::media {
+
+// Each returns the exit status and prints its report; failures also as "error: ..." lines.
+int ListMedia(const std::filesystem::path& mediaDir);
+int TestMedia(const std::filesystem::path& mediaDir);
+// copySetup: copy setup.exe like the bootstrap window (false for media built without one).
+int ExtractMedia(const std::filesystem::path& mediaDir, const std::filesystem::path& outDir, bool copySetup);
+
+}  // namespace tarnwick::media

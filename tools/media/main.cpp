@@ -1,0 +1,205 @@
+// tarnwick-media: builds install media (setup.exe, install.cfg, finstall.cfg and the segment
+// files disk.001 ...) from an application folder, and lists, tests and extracts media.
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MediaBuild.h"
+#include "MediaRead.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace tarnwick;
+
+const char* const kUsage =
+    "usage: tarnwick-media COMMAND [OPTIONS] ARGS...\n"
+    "\n"
+    "commands:\n"
+    "  build APP_DIR OUT_DIR       write install media for the application in APP_DIR\n"
+    "  list MEDIA_DIR              show the catalogue and every entry of the media\n"
+    "  test MEDIA_DIR              expand every entry to nowhere and check its checksum\n"
+    "  extract MEDIA_DIR OUT_DIR   expand the media as setup.exe's bootstrap window does\n"
+    "\n"
+    "'tarnwick-media COMMAND --help' describes a command.\n";
+
+const std::map<std::string, std::string> kHelp = {
+    {"build",
+     "usage: tarnwick-media build [OPTIONS] APP_DIR OUT_DIR\n"
+     "\n"
+     "Packs every file below APP_DIR into one archive whose template is AUTHOR_DIR*.* (entry\n"
+     "names relative to APP_DIR) and writes the install media into OUT_DIR: disk.001,\n"
+     "disk.002 ..., install.cfg, finstall.cfg and setup.exe. The scripts are taken from\n"
+     "APP_DIR (and not packed) unless given. Every packed file that the scripts name (plan\n"
+     "lines, logo, bitmap, launch list, desktop icons) must exist below APP_DIR.\n"
+     "\n"
+     "options:\n"
+     "  --author-dir PATH   the application's folder on the author's machine, e.g. C:\\myapp\\\n"
+     "                      (default: C:\\ followed by APP_DIR's name)\n"
+     "  --method NAME       lh5 (default), lzh, rle or stored\n"
+     "  --seg-size BYTES    largest segment file (default 1440000; at least 16384)\n"
+     "  --install-cfg FILE  the installation script (default APP_DIR/install.cfg)\n"
+     "  --finstall-cfg FILE the install plan (default APP_DIR/finstall.cfg)\n"
+     "  --setup FILE        setup.exe to put on the media (default:\n"
+     "                      build/win32/src/app/setup.exe below the current folder)\n"},
+    {"list",
+     "usage: tarnwick-media list MEDIA_DIR\n"
+     "\n"
+     "Reads the segment set in MEDIA_DIR and prints its catalogue (template, folder,\n"
+     "attribute, list file) and every entry of every archive: size, packed size, method,\n"
+     "date, attributes, whether it is locked, and whether the list file selects it.\n"},
+    {"test",
+     "usage: tarnwick-media test [--verbose] MEDIA_DIR\n"
+     "\n"
+     "Expands every entry of every archive to nowhere and checks its checksum. Each bad\n"
+     "entry is reported; the exit status is 1 when any is bad or the set cannot be read.\n"},
+    {"extract",
+     "usage: tarnwick-media extract [--no-setup] MEDIA_DIR OUT_DIR\n"
+     "\n"
+     "Expands the media the way setup.exe's bootstrap window does, with OUT_DIR as its\n"
+     "workspace folder: setup.exe, install.cfg and finstall.cfg are copied when segment 1\n"
+     "is read, then every entry lands at OUT_DIR plus its path without the drive\n"
+     "(C:\\myapp\\sub\\a.exe becomes OUT_DIR/myapp/sub/a.exe). A missing segment is asked\n"
+     "for on a terminal and reported as an error otherwise.\n"
+     "\n"
+     "options:\n"
+     "  --no-setup   the media have no setup.exe: do not copy one\n"},
+};
+
+[[noreturn]] void UsageError(const std::string& command, const std::string& message) {
+    std::cerr << "error: " << message << " (see 'tarnwick-media " << command << " --help')\n";
+    std::exit(2);
+}
+
+struct Parsed {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> args;
+};
+
+// Options that take a value, and flags, per command.
+Parsed Parse(const std::string& command, int argc, char** argv, const std::vector<std::string>& valued,
+             const std::vector<std::string>& flags) {
+    Parsed parsed;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kHelp.at(command);
+            std::exit(0);
+        }
+        if (arg.rfind("--", 0) == 0) {
+            std::string name = arg, value;
+            const auto equals = arg.find('=');
+            if (equals != std::string::npos) {
+                name = arg.substr(0, equals);
+                value = arg.substr(equals + 1);
+            }
+            if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+                parsed.options[name] = "1";
+            } else if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
+                if (equals == std::string::npos) {
+                    if (++i >= argc) UsageError(command, name + " needs a value");
+                    value = argv[i];
+                }
+                parsed.options[name] = value;
+            } else {
+                UsageError(command, "unknown option " + arg);
+            }
+            continue;
+        }
+        parsed.args.push_back(arg);
+    }
+    return parsed;
+}
+
+int Build(int argc, char** argv) {
+    const auto p = Parse("build", argc, argv,
+                         {"--author-dir", "--method", "--seg-size", "--install-cfg", "--finstall-cfg", "--setup"}, {});
+    if (p.args.size() != 2) UsageError("build", "build takes APP_DIR and OUT_DIR");
+    media::BuildOptions options;
+    options.AppDir = p.args[0];
+    options.OutDir = p.args[1];
+    const auto get = [&](const std::string& name) {
+        const auto it = p.options.find(name);
+        return it == p.options.end() ? std::string() : it->second;
+    };
+    options.InstallCfg = get("--install-cfg").empty() ? options.AppDir / "install.cfg" : stdfs::path(get("--install-cfg"));
+    options.FinstallCfg = get("--finstall-cfg").empty() ? options.AppDir / "finstall.cfg" : stdfs::path(get("--finstall-cfg"));
+    std::string author = get("--author-dir");
+    if (author.empty()) author = "C:\\" + stdfs::weakly_canonical(options.AppDir).filename().string();
+    if (author.size() < 3 || author[1] != ':' || author[2] != '\\')
+        UsageError("build", "--author-dir must be a full path such as C:\\myapp\\");
+    if (author.back() != '\\') author += '\\';
+    options.AuthorDir = author;
+
+    const std::string method = get("--method");
+    if (method.empty() || method == "lh5") options.Method = compress::coLZH5;
+    else if (method == "lzh") options.Method = compress::coLZH;
+    else if (method == "rle") options.Method = compress::coRLE;
+    else if (method == "stored") options.Method = compress::coNone;
+    else UsageError("build", "unknown method " + method + " (lh5, lzh, rle or stored)");
+
+    if (!get("--seg-size").empty()) {
+        try {
+            const long long size = std::stoll(get("--seg-size"));
+            if (size < 1 || size > 2147483647LL) throw std::out_of_range("size");
+            options.SegSize = static_cast<int32_t>(std::max<long long>(size, 16384));
+        } catch (const std::exception&) {
+            UsageError("build", "--seg-size takes a number of bytes");
+        }
+    }
+
+    const stdfs::path setup = get("--setup").empty() ? stdfs::path("build/win32/src/app/setup.exe") : stdfs::path(get("--setup"));
+    if (stdfs::is_regular_file(setup)) {
+        options.Setup = setup;
+    } else if (!get("--setup").empty()) {
+        std::cerr << "error: no setup program " << setup.string() << "\n";
+        return 1;
+    } else {
+        std::cerr << "note: " << setup.string()
+                  << " not found (build the win32 preset, or pass --setup FILE): these media have no setup.exe\n";
+    }
+    media::BuildMedia(options);
+    return 0;
+}
+
+int List(int argc, char** argv) {
+    const auto p = Parse("list", argc, argv, {}, {});
+    if (p.args.size() != 1) UsageError("list", "list takes MEDIA_DIR");
+    return media::ListMedia(p.args[0]);
+}
+
+int Test(int argc, char** argv) {
+    const auto p = Parse("test", argc, argv, {}, {"--verbose"});
+    if (p.args.size() != 1) UsageError("test", "test takes MEDIA_DIR");
+    return media::TestMedia(p.args[0]);
+}
+
+int Extract(int argc, char** argv) {
+    const auto p = Parse("extract", argc, argv, {}, {"--no-setup"});
+    if (p.args.size() != 2) UsageError("extract", "extract takes MEDIA_DIR and OUT_DIR");
+    return media::ExtractMedia(p.args[0], p.args[1], p.options.count("--no-setup") == 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        (argc < 2 ? std::cerr : std::cout) << kUsage;
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string command = argv[1];
+    try {
+        if (command == "build") return Build(argc, argv);
+        if (command == "list") return List(argc, argv);
+        if (command == "test") return Test(argc, argv);
+        if (command == "extract") return Extract(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << "\n";
+        return 1;
+    }
+    std::cerr << "error: unknown command " << command << "\n" << kUsage;
+    return 2;
+}
