@@ -168,7 +168,9 @@ void TCompress::CreateDirectoryPath(const std::string& folder) {
         if (current.back() == '\\') current.pop_back();
         if (current.size() < 3 || IsDirectory(files.GetAttributes(current))) break;
         missing.push_back(current.size());
-        current = FolderPart(current);
+        // The parent: up to the separator before the last name. A folder that ends in a
+        // colon ("C:\a\b:") would be its own folder part, so look before that colon.
+        current = FolderPart(current.back() == ':' ? current.substr(0, current.size() - 1) : current);
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         const std::string path = folder.substr(0, *it);

@@ -388,6 +388,15 @@ TEST_F(Archive, CreateDirectoryPathMakesParentsFirst) {
     engine.CreateDirectoryPath("");
     engine.CreateDirectoryPath(base + "\\b");
     EXPECT_TRUE(files.created.empty());
+    // A folder name ending in a colon has itself as its folder part; the walk up must
+    // still end.
+    files.created.clear();
+    try {
+        engine.CreateDirectoryPath(windows.Scratch() + "c\\d:");
+    } catch (const EOSError&) {
+    }
+    ASSERT_FALSE(files.created.empty());
+    EXPECT_EQ(files.created.front(), windows.Scratch() + "c");
     windows.WriteFileBytes(windows.Scratch() + "file", "x");
     EXPECT_THROW(engine.CreateDirectoryPath(windows.Scratch() + "file\\sub"), EOSError);
 }
