@@ -45,7 +45,7 @@ protected:
 TEST_F(CopyFileToTest, FolderDestinationReceivesTheFileUnderItsOwnName) {
     for (const char* dest : {"Dest", "Dest\\"}) {
         CopyFileTo(source, windows.Scratch() + dest);
-        EXPECT_EQ(windows.ReadFileText(windows.Scratch() + "Dest\\data.bin"), Pattern(20000)) << dest;
+        EXPECT_TRUE(windows.ReadFileText(windows.Scratch() + "Dest\\data.bin") == Pattern(20000)) << dest;
         ASSERT_TRUE(platform::Files().DeleteFile(windows.Scratch() + "Dest\\data.bin"));
     }
 }
@@ -54,11 +54,11 @@ TEST_F(CopyFileToTest, FileDestinationIsReplacedOrCreated) {
     const auto existing = windows.Scratch() + "Dest\\old.bin";
     windows.WriteFileBytes(existing, Pattern(50000));
     CopyFileTo(source, existing);
-    EXPECT_EQ(windows.ReadFileText(existing), Pattern(20000));
+    EXPECT_TRUE(windows.ReadFileText(existing) == Pattern(20000));
 
     // A folder that does not exist, written without backslash, is a new file's name.
     CopyFileTo(source, windows.Scratch() + "Missing");
-    EXPECT_EQ(windows.ReadFileText(windows.Scratch() + "Missing"), Pattern(20000));
+    EXPECT_TRUE(windows.ReadFileText(windows.Scratch() + "Missing") == Pattern(20000));
     EXPECT_FALSE(FileHasAttr(windows.Scratch() + "Missing", platform::faDirectory));
 }
 
@@ -75,14 +75,14 @@ TEST_F(CopyFileToTest, FailuresNameTheFile) {
     windows.WriteFileBytes(readOnly, "keep");
     ASSERT_TRUE(platform::Files().SetAttributes(readOnly, platform::faReadOnly));
     EXPECT_THROW(CopyFileTo(source, readOnly), EFCreateError);
-    EXPECT_EQ(windows.ReadFileText(readOnly), "keep");
+    EXPECT_TRUE(windows.ReadFileText(readOnly) == "keep");
     platform::Files().SetAttributes(readOnly, 0);
 }
 
 TEST_F(CopyFileToTest, CopyOntoItselfIsRefusedAndKeepsTheFile) {
     EXPECT_THROW(CopyFileTo(source, windows.Scratch() + "SRC\\Data.bin"), EFCreateError);
     EXPECT_THROW(CopyFileTo(source, windows.Scratch() + "src"), EFCreateError);
-    EXPECT_EQ(windows.ReadFileText(source), Pattern(20000));
+    EXPECT_TRUE(windows.ReadFileText(source) == Pattern(20000));
     EXPECT_TRUE(platform::Files().DeleteFile(source)) << "source left open";
 }
 
@@ -103,7 +103,7 @@ TEST_F(CopyFileToTest, ReadsInBufferSizedBlocks) {
         EXPECT_EQ(counts.Reads, c.Reads) << c.Size;
         EXPECT_EQ(counts.Writes, c.Writes) << c.Size;
         EXPECT_EQ(counts.OpenFiles, 0) << c.Size;
-        EXPECT_EQ(windows.ReadFileText(windows.Scratch() + "Dest\\sized.bin"), Pattern(c.Size)) << c.Size;
+        EXPECT_TRUE(windows.ReadFileText(windows.Scratch() + "Dest\\sized.bin") == Pattern(c.Size)) << c.Size;
     }
 }
 
