@@ -115,8 +115,9 @@ TEST_F(VirtualWindowsTest, AttributesAndReadOnlyFiles) {
     EXPECT_NE(Files().Open(file, OpenMode::Read), nullptr);
     EXPECT_EQ(windows.ReadFileText(file), "data");
 
+    // Clearing takes read-only, hidden and system away (Wine keeps the archive bit set).
     ASSERT_TRUE(Files().SetAttributes(file, faNormal));
-    EXPECT_EQ(Files().GetAttributes(file) & 0x3F, 0u);
+    EXPECT_EQ(Files().GetAttributes(file) & (faReadOnly | faHidden | faSysFile | faDirectory), 0u);
     EXPECT_TRUE(Files().DeleteFile(file));
 
     ASSERT_TRUE(Files().SetAttributes(folder, faHidden));
@@ -209,6 +210,86 @@ TEST_F(VirtualWindowsTest, FindAdmitsSpecialEntriesOnlyThroughTheFilter) {
     EXPECT_TRUE(Files().Find("", faAnyFile).empty());
 }
 
+TEST_F(VirtualWindowsTest, SearchMasks) {
+    const std::string s = windows.Scratch();
+    for (const char* name : {"f.txt", "file.txt", "file1.txt", "fileab.txt", "noext", "two.dots.x", "UPPER.TXT"})
+        windows.WriteFileBytes(s + name, "y");
+    using Set = std::set<std::string>;
+    const Set all = {"f.txt", "file.txt", "file1.txt", "fileab.txt", "noext", "two.dots.x", "UPPER.TXT"};
+    const std::pair<std::string, Set> cases[] = {
+        {"*", all},
+        {"*.", all},
+        {"file?.txt", {"file1.txt"}},
+        {"file??.txt", {"fileab.txt"}},
+        {"*.t?t", {"f.txt", "file.txt", "file1.txt", "fileab.txt", "UPPER.TXT"}},
+        {"*.tx", {}},
+        {"noext.*", {"noext"}},
+        {"*.x*", {"two.dots.x"}},
+        {"two*", {"two.dots.x"}},
+        {"???", {}},
+        {"f*.*t", {"f.txt", "file.txt", "file1.txt", "fileab.txt"}},
+        {"*AB*", {"fileab.txt"}},
+        {"upper.txt", {"UPPER.TXT"}},
+    };
+    for (const auto& [mask, names] : cases) EXPECT_EQ(Names(Files().Find(s + mask, 0)), names) << mask;
+
+    EXPECT_TRUE(Files().Find(s, faAnyFile).empty()) << "a folder path ending in a backslash is no pattern";
+    EXPECT_TRUE(Files().Find(s.substr(0, 3), faAnyFile).empty()) << "nor is a drive root";
+    const auto self = Files().Find(s.substr(0, s.size() - 1), faDirectory);
+    ASSERT_EQ(self.size(), 1u) << "a folder's own path finds the folder";
+    EXPECT_TRUE(Files().Find(s.substr(0, s.size() - 1), 0).empty()) << "unless the filter leaves folders out";
+}
+
+TEST_F(VirtualWindowsTest, PathEdges) {
+    const std::string s = windows.Scratch();
+    windows.WriteFileBytes(s + "f.txt", "f");
+    ASSERT_TRUE(Files().CreateDirectory(s + "dir\\")) << "a trailing backslash names the folder";
+    EXPECT_EQ(Files().GetAttributes(s + "dir\\") & faDirectory, faDirectory);
+    EXPECT_EQ(Files().GetAttributes(s + "f.txt\\"), kInvalidAttributes) << "a file is no folder";
+    EXPECT_EQ(Files().GetAttributes(s + "f.txt\\x"), kInvalidAttributes);
+    EXPECT_EQ(Files().Open(s + "f.txt\\", OpenMode::Read), nullptr);
+    EXPECT_EQ(Files().Open(s + "dir", OpenMode::Create), nullptr) << "a folder cannot be opened as a file";
+    EXPECT_FALSE(Files().DeleteFile(s + "missing.txt"));
+
+    // Over-long paths fail instead of being cut.
+    EXPECT_EQ(Files().GetFullPathName(s + std::string(300, 'n')), "");
+    EXPECT_EQ(Files().GetFullPathName(std::string(300, 'n')), "");
+    EXPECT_EQ(Files().GetFullPathName("Q:rel"), "Q:\\rel") << "another drive's relative path starts at its root";
+
+    // Short forms keep a relative path relative.
+    ASSERT_TRUE(Files().SetCurrentDirectory(s));
+    windows.WriteFileBytes(s + "dir\\file.txt", "x");
+    EXPECT_EQ(Upper(Files().GetShortPathName("dir\\file.txt")), "DIR\\FILE.TXT");
+    EXPECT_EQ(Upper(Files().GetShortPathName(s + "dir\\")), Upper(Files().GetShortPathName(s) + "DIR\\"));
+
+    // The current directory is in use and cannot be removed.
+    ASSERT_TRUE(Files().CreateDirectory(s + "busy"));
+    ASSERT_TRUE(Files().SetCurrentDirectory(s + "busy"));
+    EXPECT_FALSE(Files().RemoveDirectory(s + "busy"));
+    ASSERT_TRUE(Files().SetCurrentDirectory(s));
+    EXPECT_TRUE(Files().RemoveDirectory(s + "busy"));
+
+    int64_t free = 0;
+    EXPECT_TRUE(Files().GetDiskFreeSpace(s + "f.txt", free)) << "any path on the drive will do";
+    EXPECT_FALSE(Files().GetDiskFreeSpace("Q:\\", free)) << "no such drive";
+}
+
+TEST_F(VirtualWindowsTest, RenamingRules) {
+    const std::string s = windows.Scratch();
+    windows.WriteFileBytes(s + "f.txt", "f");
+    ASSERT_TRUE(Files().CreateDirectory(s + "dir"));
+    // A change of letter case only is no clash (Wine keeps the old spelling, Windows takes the new).
+    EXPECT_TRUE(Files().RenameFile(s + "f.txt", s + "F.TXT"));
+    EXPECT_EQ(Files().Find(s + "f.txt", 0).size(), 1u);
+    EXPECT_FALSE(Files().RenameFile(s + "dir", s + "dir\\sub")) << "a folder cannot move into itself";
+    {
+        auto open = Files().Open(s + "F.TXT", OpenMode::Read);
+        ASSERT_NE(open, nullptr);
+        EXPECT_FALSE(Files().RenameFile(s + "F.TXT", s + "g.txt")) << "an open file stays where it is";
+    }
+    EXPECT_TRUE(Files().RenameFile(s + "F.TXT", s + "dir\\g.txt"));
+}
+
 TEST_F(VirtualWindowsTest, FileTimesAreDosTimes) {
     const std::string path = windows.Scratch() + "time.txt";
     windows.WriteFileBytes(path, "t");
@@ -223,6 +304,7 @@ TEST_F(VirtualWindowsTest, FileTimesAreDosTimes) {
     auto file = Files().Open(path, OpenMode::Read);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetDosTime(), when);
+    EXPECT_EQ(file->Seek(-5, SeekOrigin::Begin), -1);
     const auto found = Files().Find(path, 0);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].Time, when);

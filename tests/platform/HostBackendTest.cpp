@@ -44,6 +44,16 @@ TEST_F(VirtualWindowsTest, HostLayout) {
     EXPECT_EQ(Files().GetAttributes("d:\\") & faDirectory, faDirectory);
 }
 
+TEST_F(VirtualWindowsTest, SettingAFileTimeNeedsWriteAccess) {
+    // As on Windows (FILE_WRITE_ATTRIBUTES); Wine lets a read handle through.
+    windows.WriteFileBytes(windows.Scratch() + "t.txt", "t");
+    auto reader = Files().Open(windows.Scratch() + "t.txt", OpenMode::Read);
+    ASSERT_NE(reader, nullptr);
+    const int32_t before = reader->GetDosTime();
+    EXPECT_FALSE(reader->SetDosTime(static_cast<int32_t>(0x25010000)));
+    EXPECT_EQ(reader->GetDosTime(), before);
+}
+
 TEST_F(VirtualWindowsTest, NoWindowsPathLeavesTheRoot) {
     const auto root = windows.Root();
     const std::string paths[] = {"C:\\..\\..\\etc\\passwd", "..\\..\\..\\..", "C:\\a\\..\\..\\..\\x", "\\..\\x",

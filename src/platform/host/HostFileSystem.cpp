@@ -242,9 +242,19 @@ HostFileSystem::HostFileSystem(stdfs::path root) : root_(std::move(root)), open_
 }
 
 std::optional<Located> HostFileSystem::Locate(const std::string& path) {
+    if (path.size() > kMaxPath) return std::nullopt;
     const auto full = MakeFullPath(path, current_);
     if (!full) return std::nullopt;
-    return LocateFull(*full);
+    auto where = LocateFull(*full);
+    if (where && EndsWithSeparator(path) && !where->Full.IsRoot()) {
+        // "name\" names a folder: a file of that name is not found, nor made.
+        where->TrailingSeparator = true;
+        if (where->Exists && !where->IsDirectory) {
+            where->Exists = false;
+            where->ParentIsDirectory = false;
+        }
+    }
+    return where;
 }
 
 std::optional<Located> HostFileSystem::LocateFull(const WinPath& full) {
@@ -394,7 +404,6 @@ bool HostFileSystem::CreateDirectory(const std::string& path) {
 bool HostFileSystem::RemoveDirectory(const std::string& path) {
     const auto where = Locate(path);
     if (!where || !where->Exists || !where->IsDirectory || where->Full.IsRoot()) return false;
-    if (AttributesOf(*where) & faReadOnly) return false;
     // The current directory is in use, as it is for a Windows process.
     const auto current = LocateFull(current_);
     if (current && current->Exists && current->Host == where->Host) return false;
@@ -548,15 +557,34 @@ std::string HostFileSystem::GetShortPathName(const std::string& path) {
         folder /= *stored;
     }
     if (where->Full.IsRoot() || EndsWithSeparator(path)) text += "\\";
+    // A plain relative path ("dir\file") keeps its relative form.
+    const bool relative = path.find(':') == std::string::npos && path[0] != '\\' && path[0] != '/';
+    size_t given = 0;
+    bool plain = relative;
+    for (size_t start = 0; relative && start < path.size();) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos) end = path.size();
+        const std::string name = path.substr(start, end - start);
+        if (name == "." || name == "..") plain = false;
+        if (!name.empty()) ++given;
+        start = end + 1;
+    }
+    if (plain && given > 0 && given <= where->Full.Names.size()) {
+        size_t cut = text.size();
+        if (EndsWithSeparator(text)) --cut;
+        for (size_t i = 0; i < given; ++i) cut = text.rfind('\\', cut - 1);
+        return text.substr(cut + 1);
+    }
     return text;
 }
 
 std::string HostFileSystem::GetFullPathName(const std::string& path) {
+    if (path.size() > kMaxPath) return "";
     const auto full = MakeFullPath(path, current_);
     if (!full) return "";
     std::string text = full->Format();
     if (!full->IsRoot() && EndsWithSeparator(path)) text += "\\";
-    return text;
+    return text.size() > kMaxPath ? "" : text;
 }
 
 std::string HostFileSystem::GetWindowsDirectory() { return "C:\\WINDOWS"; }

@@ -27,6 +27,7 @@ struct Located {
     bool Exists = false;
     bool IsDirectory = false;
     bool ParentIsDirectory = false;
+    bool TrailingSeparator = false;  // the path was written with a final backslash
 };
 
 // Files open through the backend, so that sharing and deletion follow the Windows rules:

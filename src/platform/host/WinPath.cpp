@@ -54,7 +54,13 @@ bool MatchFrom(const std::string& name, size_t n, const std::string& mask, size_
             return false;
         }
         if (n == name.size()) {
-            // Only '?' may stand for nothing at the end of the name.
+            // At the end of the name '?' may stand for nothing, and so may ".*" (an
+            // extension that is not there).
+            if (pc == '.') {
+                size_t rest = m + 1;
+                while (rest < mask.size() && mask[rest] == '*') ++rest;
+                return rest == mask.size() && rest > m + 1;
+            }
             if (pc != '?') return false;
             ++m;
             continue;
@@ -152,12 +158,11 @@ std::string UpperName(const std::string& name) {
 }
 
 bool MatchesMask(const std::string& name, const std::string& mask) {
-    if (mask == "*.*" || mask == "*") return true;
-    if (!mask.empty() && mask.back() == '.') {
-        if (name.find('.') != std::string::npos) return false;
-        return MatchFrom(name, 0, mask.substr(0, mask.size() - 1), 0);
-    }
-    return MatchFrom(name, 0, mask, 0);
+    // Trailing dots of a mask go, as they go from any name ("*." is "*").
+    std::string trimmed = mask;
+    while (!trimmed.empty() && trimmed.back() == '.') trimmed.pop_back();
+    if (trimmed.empty() || trimmed == "*.*" || trimmed == "*") return true;
+    return MatchFrom(name, 0, trimmed, 0);
 }
 
 bool IsShortName(const std::string& name) {

@@ -41,8 +41,8 @@ bool EqualNames(const std::string& a, const std::string& b);
 std::string UpperName(const std::string& name);
 
 // Windows name matching for searches: '*' any run of characters, '?' one character (or
-// none at the end of the name), "*.*" every name, a pattern ending in "." only names without
-// an extension. Letter case is ignored.
+// none at the end of the name), ".*" at the end also matches a name without extension,
+// "*.*" every name; trailing dots of the mask are dropped. Letter case is ignored.
 bool MatchesMask(const std::string& name, const std::string& mask);
 
 // True when name already is a valid 8.3 name (it then serves as its own short name).

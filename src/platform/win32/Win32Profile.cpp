@@ -1,0 +1,73 @@
+#include "platform/win32/WinApi.h"
+
+#include <string>
+
+#include "platform/Exceptions.h"
+#include "platform/win32/Win32Backend.h"
+
+namespace tarnwick::platform::win32 {
+
+namespace {
+
+class Win32Profile : public Profile {
+public:
+    std::string ReadString(const std::string& file, const std::string& section, const std::string& key,
+                           const std::string& defaultValue) override {
+        std::string value = defaultValue;
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+        if (file.empty()) return value.substr(0, kProfileValueBuffer - 1);
+        char buffer[kProfileValueBuffer];
+        const DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(), buffer,
+                                                      sizeof buffer, file.c_str());
+        return std::string(buffer, length);
+    }
+
+    std::vector<std::string> ReadSectionKeys(const std::string& file, const std::string& section) override {
+        if (file.empty()) return {};
+        // The whole list first (the platform cuts the last name of a list that does not
+        // fit), then the names that fit the program's buffer.
+        std::string buffer(kProfileKeysBuffer, '\0');
+        DWORD length = 0;
+        for (;;) {
+            length = GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
+                                              static_cast<DWORD>(buffer.size()), file.c_str());
+            if (length + 2 < buffer.size() || buffer.size() >= (64u << 20)) break;
+            buffer.assign(buffer.size() * 4, '\0');
+        }
+        std::vector<std::string> keys;
+        size_t used = 1;
+        for (size_t at = 0; at < length;) {
+            const size_t end = buffer.find('\0', at);
+            const std::string name = buffer.substr(at, (end == std::string::npos ? length : end) - at);
+            if (name.empty()) break;
+            used += name.size() + 1;
+            if (used > static_cast<size_t>(kProfileKeysBuffer)) break;
+            keys.push_back(name);
+            at += name.size() + 1;
+        }
+        return keys;
+    }
+
+    void WriteString(const std::string& file, const std::string& section, const std::string& key,
+                     const std::string& value) override {
+        // The file as the profile functions find it: a bare name lies in the Windows directory.
+        std::string named = file;
+        if (file.find_first_of("\\/:") == std::string::npos) {
+            char windows[MAX_PATH + 1] = {};
+            GetWindowsDirectoryA(windows, sizeof windows);
+            named = std::string(windows) + "\\" + file;
+        }
+        // A read-only file is refused as Windows refuses it (Wine run as root would write).
+        const DWORD attributes = GetFileAttributesA(named.c_str());
+        const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+        if (file.empty() || readOnly ||
+            !WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()))
+            throw EOSError(FormatMessage("Unable to write to %s", named));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Profile> MakeProfile() { return std::make_unique<Win32Profile>(); }
+
+}  // namespace tarnwick::platform::win32
