@@ -73,6 +73,7 @@ intptr_t LaunchFile(const std::string& FileName, const std::string& Params, cons
 void CopyFileTo(const std::string& FileName, const std::string& DestName) {
     auto& files = platform::Files();
     auto dest = files.GetFullPathName(DestName);
+    if (dest.empty()) dest = DestName;  // a name the platform cannot expand is used as given
     if (FileHasAttr(dest, platform::faDirectory)) dest = WithTrailingBackslash(dest) + FileNamePart(FileName);
 
     std::vector<uint8_t> buffer(kCopyBufferSize);
