@@ -138,7 +138,10 @@ std::vector<AppFile> CollectAppFiles(const stdfs::path& appDir, const std::vecto
         }
         if (!it->is_regular_file()) continue;
         std::string name;
-        for (const auto& part : relative) name += (name.empty() ? "" : "\\") + part.string();
+        for (const auto& part : relative) {
+            if (!name.empty()) name += '\\';
+            name += part.string();
+        }
         files.push_back({name, it->path(), it->file_size()});
     }
     std::sort(files.begin(), files.end(), [](const AppFile& a, const AppFile& b) {

@@ -60,7 +60,10 @@ std::string AttributeLetters(uint16_t attributes) {
 
 std::string MethodName(uint8_t method) {
     const std::string id = compress::MethodID(static_cast<compress::TCompressionMethod>(method));
-    return id.empty() ? "#" + std::to_string(method) : id;
+    if (!id.empty()) return id;
+    std::string number(1, '#');
+    number += std::to_string(method);
+    return number;
 }
 
 // The segment files disk.001, disk.002 ... of a folder: how many and how many bytes.

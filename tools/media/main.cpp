@@ -97,7 +97,7 @@ Parsed Parse(const std::string& command, int argc, char** argv, const std::vecto
                 value = arg.substr(equals + 1);
             }
             if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
-                parsed.options[name] = "1";
+                parsed.options[name] = std::string(1, '1');
             } else if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
                 if (equals == std::string::npos) {
                     if (++i >= argc) UsageError(command, name + " needs a value");

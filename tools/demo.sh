@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds install media for the sample application, lists and tests them, extracts them the
+# way setup.exe's bootstrap window does, and checks that every file the install plan names
+# came out where the plan expects it. Called by `make demo` after the release build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tool=${TARNWICK_MEDIA:-build/release/tools/media/tarnwick-media}
+app=examples/sample-app
+demo=build/demo
+[ -x "$tool" ] || { echo "demo: $tool is missing (run 'make release' first)" >&2; exit 1; }
+
+rm -rf "$demo"
+mkdir -p "$demo"
+
+echo "== build: $app -> $demo/media (LH5, segments of at most 16384 bytes)"
+"$tool" build --seg-size 16384 "$app" "$demo/media"
+
+echo
+echo "== list"
+"$tool" list "$demo/media"
+
+echo
+echo "== test"
+"$tool" test "$demo/media"
+
+echo
+echo "== extract -> $demo/workspace"
+extract_flags=()
+[ -f "$demo/media/setup.exe" ] || extract_flags+=(--no-setup)
+"$tool" extract "${extract_flags[@]}" "$demo/media" "$demo/workspace"
+
+# Every packed file, byte for byte, below the workspace at its author path without the drive.
+compared=0
+while IFS= read -r -d '' file; do
+    rel=${file#"$app"/}
+    case "$rel" in install.cfg|finstall.cfg) continue ;; esac
+    cmp -s "$file" "$demo/workspace/sample-app/$rel" || { echo "demo: $rel differs after extraction" >&2; exit 1; }
+    compared=$((compared + 1))
+done < <(find "$app" -type f -print0)
+for script in install.cfg finstall.cfg; do
+    cmp -s "$app/$script" "$demo/workspace/$script" || { echo "demo: $script was not copied" >&2; exit 1; }
+done
+
+# Every file line of the plan: its source path (the last field) without "C:\" below the workspace.
+planned=0
+while IFS= read -r line || [ -n "$line" ]; do
+    line=${line%$'\r'}
+    [ -n "$line" ] || continue
+    source=${line##*[,$'\t']}
+    case "$source" in *\\) continue ;; esac
+    rel=${source:3}
+    rel=${rel//\\//}
+    [ -f "$demo/workspace/$rel" ] || { echo "demo: the plan names $source, which was not expanded" >&2; exit 1; }
+    planned=$((planned + 1))
+done < "$app/finstall.cfg"
+
+segments=$(find "$demo/media" -maxdepth 1 -name 'disk.*' | wc -l)
+echo
+echo "== summary"
+echo "media:     $demo/media ($segments segments, $(du -sb "$demo/media" | cut -f1) bytes)"
+echo "workspace: $demo/workspace ($compared files identical to $app, $planned plan lines found)"
+if [ -f "$demo/media/setup.exe" ]; then echo "setup.exe: on the media"; else echo "setup.exe: not built (win32 preset), media without it"; fi
