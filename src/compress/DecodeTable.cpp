@@ -82,4 +82,13 @@ void FillSingleSymbolTable(int nchar, int symbol, int tablebits, uint16_t* table
     for (uint32_t i = 0; i < tableSize; ++i) table[i] = static_cast<uint16_t>(symbol);
 }
 
+void BuildFastTable(const uint16_t* table, int tablebits, const uint8_t* lengths, int nchar, uint16_t* fast) {
+    const uint32_t tableSize = 1u << tablebits;
+    for (uint32_t i = 0; i < tableSize; ++i) {
+        const uint16_t entry = table[i];
+        fast[i] = entry < nchar ? static_cast<uint16_t>(entry | (lengths[entry] << kFastLengthShift))
+                                : static_cast<uint16_t>(entry | kFastNode);
+    }
+}
+
 }  // namespace tarnwick::compress

@@ -48,4 +48,34 @@ inline int DecodeSymbol(Reader& in, const uint16_t* table, int tablebits, const 
     return j;
 }
 
+// Fast lookup entries, derived from a built table for the expander's hot loop so that a
+// short code needs a single lookup: bits 0-9 hold the symbol and bits 10-14 its code length;
+// with bit 15 set, bits 0-14 hold an overflow-tree node instead.
+inline constexpr uint16_t kFastNode = 0x8000;
+inline constexpr int kFastLengthShift = 10;
+static_assert(lh5::kCharLenSymbols <= (1 << kFastLengthShift) && lh5::kTreeNodes < kFastNode);
+static_assert(lh5::kMaxCodeLength < (kFastNode >> kFastLengthShift));
+
+void BuildFastTable(const uint16_t* table, int tablebits, const uint8_t* lengths, int nchar, uint16_t* fast);
+
+// The same decoding as DecodeSymbol, through a fast table.
+template <class Reader>
+inline int DecodeFastSymbol(Reader& in, const uint16_t* fast, int tablebits, const uint8_t* lengths, int nchar,
+                            const Lh5Tree& tree) {
+    const uint32_t window = in.Window();
+    const uint32_t entry = fast[window >> (16 - tablebits)];
+    if ((entry & kFastNode) == 0) {
+        in.SkipBits(static_cast<int>(entry >> kFastLengthShift));
+        return static_cast<int>(entry & ((1u << kFastLengthShift) - 1));
+    }
+    int j = static_cast<int>(entry & ~uint32_t{kFastNode});
+    uint32_t mask = 1u << (15 - tablebits);
+    do {
+        j = (window & mask) ? tree.right[j] : tree.left[j];
+        mask >>= 1;
+    } while (j >= nchar);
+    in.SkipBits(lengths[j]);
+    return j;
+}
+
 }  // namespace tarnwick::compress

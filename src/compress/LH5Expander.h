@@ -34,6 +34,9 @@ struct ExpanderTables {
     uint8_t positionLengths[kShortLengthSlots];
     uint16_t positionTable[1 << kSmallTableBits];
     Lh5Tree tree;
+    // Fast forms of the character/length and position tables (see BuildFastTable).
+    uint16_t charLenFast[1 << kCharLenTableBits];
+    uint16_t positionFast[1 << kSmallTableBits];
 };
 
 }  // namespace lh5
@@ -47,47 +50,66 @@ public:
         using namespace lh5;
         in_.Prime();
         std::memset(t_->window, kWindowFill, sizeof t_->window);
-        uint8_t* const window = t_->window;
+
+        // The hot loop keeps the bit reader, the block count and the table addresses in
+        // locals: the byte stores below may alias any member, locals stay in registers.
+        Run& run = run_;
+        ExpanderTables& t = *t_;
+        uint8_t* const window = t.window;
+        Lh5BitReader<Run> in = in_;
+        uint16_t remaining = blockRemaining_;
         uint32_t r = 0;
         int64_t done = 0;
         while (done < count) {
-            const int c = DecodeCharLen();
+            if (remaining == 0) {
+                in_ = in;
+                ReadBlockHeader();
+                in = in_;
+                remaining = blockRemaining_;
+            }
+            --remaining;
+            const int c = DecodeFastSymbol(in, t.charLenFast, kCharLenTableBits, t.charLenLengths, kCharLenSymbols, t.tree);
             if (c < 256) {
                 window[r] = static_cast<uint8_t>(c);
-                run_.WriteByte(static_cast<uint8_t>(c));
+                run.WriteByte(static_cast<uint8_t>(c));
                 r = (r + 1) & kWindowMask;
                 ++done;
-            } else {
-                const int length = c - kMatchSymbolBase;
-                uint32_t from = (r - DecodePosition() - 1) & kWindowMask;
-                done += length;
-                for (int k = 0; k < length; ++k) {
-                    const uint8_t b = window[from];
-                    window[r] = b;
-                    run_.WriteByte(b);
-                    from = (from + 1) & kWindowMask;
-                    r = (r + 1) & kWindowMask;
+                continue;
+            }
+            const int length = c - kMatchSymbolBase;
+            const int slot =
+                DecodeFastSymbol(in, t.positionFast, kSmallTableBits, t.positionLengths, kPositionSymbols, t.tree);
+            const uint32_t p = slot == 0 ? 0 : (1u << (slot - 1)) + in.TakeBits(slot - 1);
+            uint32_t from = (r - p - 1) & kWindowMask;
+            done += length;
+            if (from + static_cast<uint32_t>(length) <= kWindowSize && r + static_cast<uint32_t>(length) <= kWindowSize) {
+                // Neither end wraps. A source that does not run into the bytes being written
+                // (or lies ahead of them) moves in one go; a source closer behind than the
+                // length repeats the bytes just written, one at a time.
+                const uint8_t* src = window + from;
+                uint8_t* dst = window + r;
+                if (from > r || r - from >= static_cast<uint32_t>(length)) {
+                    std::memmove(dst, src, static_cast<size_t>(length));
+                } else {
+                    for (int k = 0; k < length; ++k) dst[k] = src[k];
                 }
+                for (int k = 0; k < length; ++k) run.WriteByte(dst[k]);
+                r = (r + static_cast<uint32_t>(length)) & kWindowMask;
+                continue;
+            }
+            for (int k = 0; k < length; ++k) {
+                const uint8_t b = window[from];
+                window[r] = b;
+                run.WriteByte(b);
+                from = (from + 1) & kWindowMask;
+                r = (r + 1) & kWindowMask;
             }
         }
+        in_ = in;
+        blockRemaining_ = remaining;
     }
 
-    // The pieces below are public so that tests can drive single blocks.
-
-    int DecodeCharLen() {
-        if (blockRemaining_ == 0) ReadBlockHeader();
-        --blockRemaining_;
-        return DecodeSymbol(in_, t_->charLenTable, lh5::kCharLenTableBits, t_->charLenLengths,
-                            lh5::kCharLenSymbols, t_->tree);
-    }
-
-    uint32_t DecodePosition() {
-        const int slot = DecodeSymbol(in_, t_->positionTable, lh5::kSmallTableBits, t_->positionLengths,
-                                      lh5::kPositionSymbols, t_->tree);
-        if (slot == 0) return 0;
-        return (1u << (slot - 1)) + in_.TakeBits(slot - 1);
-    }
-
+private:
     void ReadBlockHeader() {
         using namespace lh5;
         blockRemaining_ = static_cast<uint16_t>(in_.TakeBits(kBlockSizeBits));
@@ -95,13 +117,10 @@ public:
                          t_->smallTable);
         ReadCharLenLengths();
         ReadShortLengths(kPositionSymbols, kPositionCountBits, -1, t_->positionLengths, t_->positionTable);
+        BuildFastTable(t_->charLenTable, kCharLenTableBits, t_->charLenLengths, kCharLenSymbols, t_->charLenFast);
+        BuildFastTable(t_->positionTable, kSmallTableBits, t_->positionLengths, kPositionSymbols, t_->positionFast);
     }
 
-    Lh5BitReader<Run>& Bits() { return in_; }
-    lh5::ExpanderTables& Tables() { return *t_; }
-    uint16_t BlockRemaining() const { return blockRemaining_; }
-
-private:
     // A code length in the short form: 3 bits, and when they are 7, one more for every
     // 1 bit that follows (at most 13) plus the terminating 0.
     int ReadShortLength() {

@@ -9,6 +9,9 @@
 // Source needs uint8_t ReadByte() and bool EndOfInput(): ReadByte gives 0 and sets the
 // end-of-input flag when the input is used up. Once the flag is set no further byte is
 // fetched and zeros are fed instead.
+//
+// The reader is a small value: a hot loop may work on a local copy (which the compiler
+// keeps in registers) and hand it back before code that uses the original.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +21,7 @@ namespace tarnwick::compress {
 template <class Source>
 class Lh5BitReader {
 public:
-    explicit Lh5BitReader(Source& source) : source_(source) {}
+    explicit Lh5BitReader(Source& source) : source_(&source) {}
 
     // Fills the window with the first 16 bits of the stream (the initial skip of 16 bits).
     void Prime() {
@@ -55,13 +58,13 @@ private:
     void Refill() {
         while (count_ <= 56) {
             uint8_t b = 0;
-            if (!source_.EndOfInput()) b = source_.ReadByte();
+            if (!source_->EndOfInput()) b = source_->ReadByte();
             bits_ |= static_cast<uint64_t>(b) << (56 - count_);
             count_ += 8;
         }
     }
 
-    Source& source_;
+    Source* source_;
     uint64_t bits_ = 0;
     int count_ = 0;  // valid bits in bits_, at least kLowWater once primed
 };

@@ -95,16 +95,28 @@ TEST(Lh5DecodeTable, LongCodeWalksTheOverflowTree) {
     EXPECT_EQ(tree.right[second], 14);
     EXPECT_EQ(table[4094], 11);  // 1111 1111 1110 fits the table
 
-    // Decoding takes exactly the code's bits: symbol 13, then symbol 14, then 0, then 5 bits.
-    BitWriter w;
-    w.PutString("11111111111110 11111111111111 0 10110");
-    MemoryByteSource source(w.Bytes());
-    Lh5BitReader<MemoryByteSource> in(source);
-    in.Prime();
-    EXPECT_EQ(DecodeSymbol(in, table.data(), 12, lengths.data(), nchar, tree), 13);
-    EXPECT_EQ(DecodeSymbol(in, table.data(), 12, lengths.data(), nchar, tree), 14);
-    EXPECT_EQ(DecodeSymbol(in, table.data(), 12, lengths.data(), nchar, tree), 0);
-    EXPECT_EQ(in.TakeBits(5), 0b10110u);
+    // Decoding takes exactly the code's bits: symbols 13, 14, 0, 12 and 11, then 5 bits;
+    // the expander's fast table decodes the same.
+    std::vector<uint16_t> fast(4096);
+    BuildFastTable(table.data(), 12, lengths.data(), nchar, fast.data());
+    for (bool useFast : {false, true}) {
+        SCOPED_TRACE(useFast ? "fast table" : "table");
+        BitWriter w;
+        w.PutString("11111111111110 11111111111111 0 1111111111110 111111111110 10110");
+        MemoryByteSource source(w.Bytes());
+        Lh5BitReader<MemoryByteSource> in(source);
+        in.Prime();
+        const auto decode = [&] {
+            return useFast ? DecodeFastSymbol(in, fast.data(), 12, lengths.data(), nchar, tree)
+                           : DecodeSymbol(in, table.data(), 12, lengths.data(), nchar, tree);
+        };
+        EXPECT_EQ(decode(), 13);
+        EXPECT_EQ(decode(), 14);
+        EXPECT_EQ(decode(), 0);
+        EXPECT_EQ(decode(), 12);
+        EXPECT_EQ(decode(), 11);
+        EXPECT_EQ(in.TakeBits(5), 0b10110u);
+    }
 }
 
 TEST(Lh5DecodeTable, DecodesCanonicalCodesAndSingleSymbolTables) {
