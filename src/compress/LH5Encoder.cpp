@@ -1,6 +1,7 @@
 #include "compress/LH5Encoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -165,6 +166,51 @@ void WriteShortLengths(Put&& put, const uint8_t* lengths, int nn, int countBits,
     }
 }
 
+constexpr int kSplitRun = 512;
+
+// Symbol counts of a stretch of symbols, for the choice of block boundaries.
+struct BlockStatistics {
+    uint32_t charFreq[lh5::kCharLenSymbols] = {};
+    uint32_t posFreq[lh5::kPositionSymbols] = {};
+
+    void Count(int symbol, uint32_t p) {
+        ++charFreq[symbol];
+        if (symbol >= 256) ++posFreq[lh5::PositionSlot(p)];
+    }
+    void Add(const BlockStatistics& other) {
+        for (int i = 0; i < lh5::kCharLenSymbols; ++i) charFreq[i] += other.charFreq[i];
+        for (int i = 0; i < lh5::kPositionSymbols; ++i) posFreq[i] += other.posFreq[i];
+    }
+};
+
+// Bits of an ideal code for these counts, plus a rough price of the code lengths in the
+// block header (about 5 bits per symbol present and a fixed part).
+double AlphabetCost(const uint32_t* freq, int n) {
+    double total = 0;
+    for (int i = 0; i < n; ++i) total += freq[i];
+    if (total == 0) return 0;
+    double bits = 0;
+    int present = 0;
+    for (int i = 0; i < n; ++i) {
+        if (freq[i] == 0) continue;
+        ++present;
+        bits += freq[i] * std::log2(total / freq[i]);
+    }
+    return bits + 5.0 * present;
+}
+
+double BlockCost(const BlockStatistics& b) {
+    constexpr double kHeaderBits = 16 + 5 * 19 / 2 + 9 + 4 + 3 * 8;
+    return kHeaderBits + AlphabetCost(b.charFreq, lh5::kCharLenSymbols) +
+           AlphabetCost(b.posFreq, lh5::kPositionSymbols);
+}
+
+bool SeparateCodesPay(const BlockStatistics& block, const BlockStatistics& run) {
+    BlockStatistics merged = block;
+    merged.Add(run);
+    return BlockCost(block) + BlockCost(run) < BlockCost(merged);
+}
+
 int OnlySymbol(const uint32_t* freq, int n) {
     for (int s = 0; s < n; ++s)
         if (freq[s] != 0) return s;
@@ -188,10 +234,11 @@ void Lh5Encoder::Encode(Stream& source, int64_t size) {
 
     const auto put = [&](uint32_t value, int n) { s->PutBits(value, n); };
 
-    const auto writeBlock = [&] {
+    // Codes the first n collected symbols as one block; the rest move to the front.
+    const auto writeBlock = [&](int n) {
         uint32_t charFreq[kCharLenSymbols] = {};
         uint32_t posFreq[kPositionSymbols] = {};
-        for (int k = 0; k < s->count; ++k) {
+        for (int k = 0; k < n; ++k) {
             ++charFreq[s->symbols[k]];
             if (s->symbols[k] >= 256) ++posFreq[PositionSlot(s->positions[k])];
         }
@@ -200,7 +247,7 @@ void Lh5Encoder::Encode(Stream& source, int64_t size) {
         uint8_t posLen[kPositionSymbols] = {};
         uint16_t posCode[kPositionSymbols] = {};
 
-        put(static_cast<uint32_t>(s->count), kBlockSizeBits);
+        put(static_cast<uint32_t>(n), kBlockSizeBits);
         if (CountPresent(charFreq, kCharLenSymbols) < 2) {
             // One symbol: a one-symbol code-length code (never used) and the symbol itself.
             put(0, kCodeLengthCountBits);
@@ -212,32 +259,32 @@ void Lh5Encoder::Encode(Stream& source, int64_t size) {
             CanonicalCodes(charLen, kCharLenSymbols, charCode);
 
             // The lengths as code-length symbols with their extra bits.
-            int n = kCharLenSymbols;
-            while (n > 0 && charLen[n - 1] == 0) --n;
+            int listLength = kCharLenSymbols;
+            while (listLength > 0 && charLen[listLength - 1] == 0) --listLength;
             struct Item {
                 uint8_t symbol;
                 uint16_t extra;
             };
             Item items[kCharLenSymbols + 1];
             int itemCount = 0;
-            for (int i = 0; i < n;) {
+            for (int i = 0; i < listLength;) {
                 if (charLen[i] != 0) {
                     items[itemCount++] = {static_cast<uint8_t>(charLen[i] + kFirstLengthSymbol - 1), 0};
                     ++i;
                     continue;
                 }
-                int run = 0;
-                while (i + run < n && charLen[i + run] == 0) ++run;
-                i += run;
-                if (run <= 2) {
-                    for (int k = 0; k < run; ++k) items[itemCount++] = {0, 0};
-                } else if (run < kShortZeroRunBase + (1 << kShortZeroRunBits)) {
-                    items[itemCount++] = {1, static_cast<uint16_t>(run - kShortZeroRunBase)};
-                } else if (run < kLongZeroRunBase) {  // 19: one single zero and a run of 18
+                int zeros = 0;
+                while (i + zeros < listLength && charLen[i + zeros] == 0) ++zeros;
+                i += zeros;
+                if (zeros <= 2) {
+                    for (int k = 0; k < zeros; ++k) items[itemCount++] = {0, 0};
+                } else if (zeros < kShortZeroRunBase + (1 << kShortZeroRunBits)) {
+                    items[itemCount++] = {1, static_cast<uint16_t>(zeros - kShortZeroRunBase)};
+                } else if (zeros < kLongZeroRunBase) {  // 19: one single zero and a run of 18
                     items[itemCount++] = {0, 0};
-                    items[itemCount++] = {1, static_cast<uint16_t>(run - 1 - kShortZeroRunBase)};
+                    items[itemCount++] = {1, static_cast<uint16_t>(zeros - 1 - kShortZeroRunBase)};
                 } else {
-                    items[itemCount++] = {2, static_cast<uint16_t>(run - kLongZeroRunBase)};
+                    items[itemCount++] = {2, static_cast<uint16_t>(zeros - kLongZeroRunBase)};
                 }
             }
             uint32_t lenFreq[kCodeLengthSymbols] = {};
@@ -252,7 +299,7 @@ void Lh5Encoder::Encode(Stream& source, int64_t size) {
                 CanonicalCodes(lenLen, kCodeLengthSymbols, lenCode);
                 WriteShortLengths(put, lenLen, kCodeLengthSymbols, kCodeLengthCountBits, kCodeLengthSpecialIndex);
             }
-            put(static_cast<uint32_t>(n), kCharLenCountBits);
+            put(static_cast<uint32_t>(listLength), kCharLenCountBits);
             for (int k = 0; k < itemCount; ++k) {
                 const Item item = items[k];
                 put(lenCode[item.symbol], lenLen[item.symbol]);
@@ -270,7 +317,7 @@ void Lh5Encoder::Encode(Stream& source, int64_t size) {
             WriteShortLengths(put, posLen, kPositionSymbols, kPositionCountBits, -1);
         }
 
-        for (int k = 0; k < s->count; ++k) {
+        for (int k = 0; k < n; ++k) {
             const int symbol = s->symbols[k];
             put(charCode[symbol], charLen[symbol]);
             if (symbol < 256) continue;
@@ -279,15 +326,42 @@ void Lh5Encoder::Encode(Stream& source, int64_t size) {
             put(posCode[slot], posLen[slot]);
             if (slot > 1) put(p - (1u << (slot - 1)), slot - 1);
         }
-        s->count = 0;
+        const int rest = s->count - n;
+        std::memmove(s->symbols, s->symbols + n, sizeof(uint16_t) * static_cast<size_t>(rest));
+        std::memmove(s->positions, s->positions + n, sizeof(uint16_t) * static_cast<size_t>(rest));
+        s->count = rest;
         output_(s->out.data(), s->out.size());
         s->out.clear();
+    };
+
+    // Block boundaries: the symbols are looked at in runs of kSplitRun. A run whose
+    // statistics differ enough from the block so far that coding the two with separate codes
+    // (and one more block header) is estimated cheaper than with one code starts a new block.
+    BlockStatistics block, run;
+    int runStart = 0;
+    const auto endRun = [&] {
+        if (runStart > 0 && SeparateCodesPay(block, run)) {
+            writeBlock(runStart);
+            block = run;
+        } else {
+            block.Add(run);
+        }
+        run = BlockStatistics{};
+        runStart = s->count;
     };
 
     const auto emit = [&](int symbol, uint32_t p) {
         s->symbols[s->count] = static_cast<uint16_t>(symbol);
         s->positions[s->count] = static_cast<uint16_t>(p);
-        if (++s->count == maxBlockSymbols_) writeBlock();
+        run.Count(symbol, p);
+        ++s->count;
+        if (s->count - runStart == kSplitRun) endRun();
+        if (s->count == maxBlockSymbols_) {
+            writeBlock(s->count);
+            block = BlockStatistics{};
+            run = BlockStatistics{};
+            runStart = 0;
+        }
     };
 
     // Keeps at least kLookahead bytes (or the rest of the input) from pos in the buffer,
@@ -372,7 +446,8 @@ void Lh5Encoder::Encode(Stream& source, int64_t size) {
         ++pos;
     }
     if (literalHeld) emit(s->buffer[pos - 1 - s->base], 0);
-    if (s->count > 0) writeBlock();
+    if (s->count - runStart > 0) endRun();
+    if (s->count > 0) writeBlock(s->count);
     if (s->bits > 0) s->PutBits(0, 8 - s->bits);
     // One spare zero byte: some expanders (jlha) stop as soon as their input runs dry, even
     // when the symbols still to come take no bits (one-symbol codes). Expanders stop on the
