@@ -1,8 +1,13 @@
 // lzh_bench [megabytes]: times the LZH encoder and expander on the generated corpus (16 MB
 // unless given), reports MB/s and the compression ratio, and times lhasa extracting the same
 // stream wrapped as an -lh1- member (printed to /dev/null) in the same run.
+//
+// Times are processor time (user + system), best of three, so that other work on a shared
+// machine does not distort them; lhasa's is measured with /usr/bin/time when it exists
+// (else wall time, which includes waiting).
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 std::vector<uint8_t> Encode(const std::vector<uint8_t>& data) {
     MemoryStream source(data);
@@ -45,16 +51,31 @@ std::vector<uint8_t> Expand(const std::vector<uint8_t>& stream, size_t count) {
     return std::move(expanded.Bytes());
 }
 
-// Best of `runs` timings of f.
+// Best of `runs` processor-time measurements of f.
 template <typename F>
 double Best(int runs, F&& f) {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
+        const double start = CpuSeconds();
         f();
-        best = std::min(best, Seconds(start));
+        best = std::min(best, CpuSeconds() - start);
     }
     return best;
+}
+
+// Processor time of a shell command: user + system from /usr/bin/time, or wall time.
+double CommandSeconds(const std::string& command, const std::filesystem::path& scratch) {
+    if (std::system("test -x /usr/bin/time") != 0) {
+        const auto start = Clock::now();
+        std::system(command.c_str());
+        return Seconds(start);
+    }
+    const std::string timeFile = (scratch / "time.txt").string();
+    std::system(("/usr/bin/time -f '%U %S' -o '" + timeFile + "' " + command).c_str());
+    std::ifstream in(timeFile);
+    double user = 0, system = 0;
+    in >> user >> system;
+    return user + system;
 }
 
 double MBps(size_t bytes, double seconds) { return static_cast<double>(bytes) / 1e6 / seconds; }
@@ -109,15 +130,16 @@ int main(int argc, char** argv) {
         std::ofstream out(archive, std::ios::binary);
         out.write(reinterpret_cast<const char*>(lzh.data()), static_cast<std::streamsize>(lzh.size()));
     }
-    const std::string command = "lhasa p '" + archive.string() + "' >/dev/null 2>&1";
+    const std::string command = "lhasa p '" + archive.string() + "' >/dev/null";
     // lhasa's own check of the CRC: a failure here means it did not get our bytes back.
     if (std::system(("lhasa t '" + archive.string() + "' >/dev/null 2>&1").c_str()) != 0) {
         std::printf("lhasa reports an error on our -lh1- stream\n");
         return 1;
     }
-    const double lhasa = Best(3, [&] { std::system(command.c_str()); });
+    double lhasa = 1e30;
+    for (int i = 0; i < 3; ++i) lhasa = std::min(lhasa, CommandSeconds(command, folder));
     fs::remove_all(folder);
-    std::printf("lhasa -lh1- extraction to /dev/null: %6.1f MB/s (process start included)\n", MBps(corpus.size(), lhasa));
+    std::printf("lhasa -lh1- extraction to /dev/null: %6.1f MB/s (processor time, process start included)\n", MBps(corpus.size(), lhasa));
     std::printf("our expander / lhasa: %.2fx\n", lhasa / expand);
     return 0;
 }

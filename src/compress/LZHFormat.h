@@ -124,7 +124,7 @@ public:
             son_[j] = static_cast<int16_t>(i);
             parent_[i] = parent_[i + 1] = static_cast<int16_t>(j);
         }
-        for (int i = kNodes; i < kFrequencyEntries; ++i) frequency_[i] = 0xFFFF;  // stop values
+        frequency_[kNodes] = 0xFFFF;  // stops the search for a swap partner
         parent_[kRoot] = 0;
     }
 
@@ -190,28 +190,15 @@ public:
     }
 
 private:
-    // The last node from `from` on whose frequency is below k. The caller found
-    // frequency_[from] < k, and since frequencies never decrease along the nodes, every node
-    // passed has frequency k - 1: the search runs to the end of that run of equal weights.
-    // Runs can be long (the fresh tree is 314 leaves of weight 1), so four nodes are compared
-    // at a time; the stop values from 627 on end the search at the root at the latest.
+    // The last node from `from` on whose frequency is below k; frequency_[from] < k and the
+    // stop value 0xFFFF at 627 bounds the search.
     int LastBelow(int from, unsigned k) const {
-        const uint64_t run = (k - 1) * 0x0001'0001'0001'0001ull;
         int l = from;
-        for (;;) {
-            uint64_t next4;
-            std::memcpy(&next4, &frequency_[static_cast<size_t>(l) + 1], sizeof(next4));
-            if (next4 != run) break;
-            l += 4;
-        }
         while (frequency_[l + 1] < k) ++l;
         return l;
     }
 
-    // Node frequencies, then stop values: 627 is the search stop of the format, 628 to 630
-    // let LastBelow read four entries after any node.
-    static constexpr int kFrequencyEntries = kNodes + 4;
-    std::array<uint16_t, kFrequencyEntries> frequency_{};
+    std::array<uint16_t, kNodes + 1> frequency_{};
     std::array<int16_t, kNodes> son_{};
     std::array<int16_t, kNodes + kSymbols> parent_{};
 };
