@@ -3,6 +3,7 @@
 
 #include "ArchiveBytes.h"
 #include "compress/Compress.h"
+#include "compress/Methods.h"
 
 namespace tarnwick::compress {
 namespace {
@@ -238,6 +239,48 @@ TEST(ExpandEntry, BadDecodeTableIsAnInvalidKeyForLockedEntries) {
         EXPECT_EQ(message, lockLevel == 0 ? "ELZHBadDecodeTable: Bad decode table in archive!"
                                           : "EInvalidKey: File locked -- valid key required")
             << "lock level " << lockLevel;
+    }
+}
+
+TEST(ExpandEntry, DataEndingLongBeforeTheCountIsBadData) {
+    // An LZ entry that claims far more bytes than its data holds: past the end the readers
+    // see zero bits, which would decode for ever; the run gives up and reports bad data.
+    const Bytes plain = test::ToBytes("a short text, a short text, a short text");
+    for (TCompressionMethod method : {coLZH, coLZH5}) {
+        MemoryStream coded;
+        {
+            MemoryStream source(plain);
+            EncodeSink sink(coded, 0);
+            if (method == coLZH) {
+                EncodeLZH(source, static_cast<int64_t>(plain.size()), sink);
+            } else {
+                EncodeLH5(source, static_cast<int64_t>(plain.size()), sink);
+            }
+            sink.Flush();
+        }
+        const auto size = static_cast<int32_t>(coded.Bytes().size());
+        for (int32_t lockLevel : {0, 1}) {
+            TCompress engine;
+            engine.Key = 5;
+            MemoryStream source(coded.Bytes());
+            MemoryStream out;
+            int32_t claimed = 2000000000;
+            try {
+                engine.ExpandEntry(out, source, lockLevel, MethodID(method), method, test::SumOf(plain), claimed, size);
+                ADD_FAILURE() << MethodID(method) << ": no exception";
+            } catch (const EBadChecksum&) {
+                EXPECT_EQ(lockLevel, 0) << MethodID(method);
+            } catch (const EInvalidKey&) {
+                EXPECT_EQ(lockLevel, 1) << MethodID(method);
+            }
+            EXPECT_LE(out.Bytes().size(), size_t{20} << 20) << MethodID(method);
+            // The same data with its true size expands.
+            MemoryStream again(coded.Bytes());
+            MemoryStream good;
+            engine.ExpandEntry(good, again, lockLevel, MethodID(method), method, test::SumOf(plain),
+                               static_cast<int32_t>(plain.size()), size);
+            EXPECT_EQ(good.Bytes(), plain);
+        }
     }
 }
 
