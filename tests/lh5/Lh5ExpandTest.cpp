@@ -7,6 +7,7 @@
 
 #include "Lh5TestSupport.h"
 #include "compress/Compress.h"
+#include "platform/Stream.h"
 
 namespace tarnwick::compress {
 namespace {
@@ -213,6 +214,33 @@ TEST(Lh5Expand, BadTablesRaiseBadDecodeTable) {
             EXPECT_STREQ(e.what(), "Bad decode table in archive!");
         }
     }
+}
+
+// Entries of the engine: an LH5 entry expands with its checksum test; a bad table is
+// reported as such in a free entry and as a wrong key in a locked one.
+TEST(Lh5Expand, EntriesThroughTheEngine) {
+    const std::vector<uint8_t> original = Bytes("an entry, an entry, an entry of the LH5 method");
+    const std::vector<uint8_t> coded = test::lh5::EncodeThroughSink(original);
+    int32_t sum = 0;
+    for (uint8_t b : original) sum += b;
+    const auto expand = [&](TCompress& engine, const std::vector<uint8_t>& data, int32_t lockLevel, int32_t stored) {
+        MemoryStream source(data);
+        MemoryStream destination;
+        engine.ExpandEntry(destination, source, lockLevel, "LH5", coLZH5, stored, static_cast<int32_t>(original.size()),
+                           static_cast<int32_t>(data.size()));
+        return destination.Bytes();
+    };
+    TCompress engine;
+    EXPECT_EQ(expand(engine, coded, 0, sum), original);
+    EXPECT_THROW(expand(engine, coded, 0, sum + 1), EBadChecksum);
+
+    BitWriter bad;
+    bad.Put(1, 16);
+    bad.PutString("00011 001 001 001 00");  // oversubscribed code-length code
+    EXPECT_THROW(expand(engine, bad.Bytes(), 0, 0), ELZHBadDecodeTable);
+    engine.Key = 0x1234567;
+    EXPECT_THROW(expand(engine, bad.Bytes(), 1, 0), EInvalidKey);
+    EXPECT_EQ(expand(engine, coded, 1, sum + engine.Key), original);
 }
 
 // Whatever the bits, the expander either refuses a table or writes the count (plus at most

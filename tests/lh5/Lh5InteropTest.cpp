@@ -33,7 +33,12 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 fs::path FixtureFolder() {
     const char* root = std::getenv("TARNWICK_SOURCE_DIR");
-    return root ? fs::path(root) / "tests/lh5/fixtures/jlha" : fs::path();
+    if (!root) return {};
+    std::string folder = root;
+#ifdef _WIN32
+    if (!folder.empty() && folder[0] == '/') folder = "Z:" + folder;  // a host path seen through Wine
+#endif
+    return fs::path(folder) / "tests/lh5/fixtures/jlha";
 }
 
 // Each NAME.lzh in the fixture folder holds NAME.bin, coded by jlha with -lh5-.
@@ -58,6 +63,7 @@ TEST(Lh5Interop, JlhaStreamsExpandToTheOriginal) {
     EXPECT_GE(checked, 3) << "fewer fixtures than tools/make-jlha-fixtures.sh makes";
 }
 
+// The tools are run on the host only (a Windows build skips these checks).
 bool ToolPresent(const std::string& tool) {
 #ifdef _WIN32
     (void)tool;
@@ -95,10 +101,9 @@ struct ExtractTool {
 };
 
 void ExtractOurStreams(const ExtractTool& tool) {
-#ifdef _WIN32
-    GTEST_SKIP() << tool.name << " is run on the host only";
-#else
-    if (!ToolPresent(tool.name)) GTEST_SKIP() << tool.name << " is not installed; skipping the " << tool.name << " check";
+    if (!ToolPresent(tool.name))
+        GTEST_SKIP() << tool.name << " is not available here (not installed, or a Windows build); skipping the "
+                     << tool.name << " check";
     const fs::path dir = fs::temp_directory_path() / ("tarnwick-lh5-" + std::string(tool.name) + "-" +
                                                       std::to_string(std::random_device{}()));
     fs::create_directories(dir);
@@ -120,7 +125,6 @@ void ExtractOurStreams(const ExtractTool& tool) {
         EXPECT_TRUE(ReadFile(out / name) == samples[i]);
     }
     fs::remove_all(dir);
-#endif
 }
 
 TEST(Lh5Interop, LhasaExtractsOurStreams) { ExtractOurStreams({"lhasa", "lhasa xqfw=%D %A"}); }
