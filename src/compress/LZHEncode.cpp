@@ -90,7 +90,7 @@ public:
     static constexpr int kBlock = 1 << 16;
     static constexpr int kLookahead = kMaxMatch + 4;  // one match at pos and one at pos + 1
     static constexpr int kBufferSize = kHistory + kBlock + kLookahead;
-    static constexpr int kMaxChain = 128;
+    static constexpr int kMaxChain = 256;
 
     MatchFinder(Stream& source, int64_t size)
         : source_(source), end_(static_cast<uint32_t>(kFirstWindowPosition + size)) {
@@ -172,6 +172,20 @@ private:
 // A match shorter than this is compared with the match one byte later before it is taken.
 constexpr int kLazyLimit = 32;
 
+// Matches up to this length are taken only when their code is shorter than the literals'.
+constexpr int kCheckedLength = 4;
+
+int PositionBits(int distance) { return kPositionCode.length[(distance - 1) >> 6] + 6; }
+
+// Whether a short match codes in fewer bits than its bytes as literals, with the codes of
+// the tree as it stands (both shift a little as the tree adapts; this is an estimate).
+bool MatchPays(const AdaptiveTree& tree, const MatchFinder& finder, uint32_t position, const Match& match) {
+    const int matchBits = tree.CodeLength(LengthSymbol(match.length)) + PositionBits(match.distance);
+    int literalBits = 0;
+    for (int k = 0; k < match.length; ++k) literalBits += tree.CodeLength(finder.ByteAt(position + static_cast<uint32_t>(k)));
+    return matchBits < literalBits;
+}
+
 }  // namespace
 }  // namespace lzh
 
@@ -201,6 +215,10 @@ void EncodeLZH(Stream& source, int64_t size, EncodeSink& sink) {
                 haveCurrent = true;
                 continue;
             }
+        }
+        if (current.length >= kMinMatch && current.length <= kCheckedLength &&
+            !MatchPays(*tree, *finder, position, current)) {
+            current.length = 0;
         }
         if (current.length >= kMinMatch) {
             PutSymbol(*tree, out, LengthSymbol(current.length));

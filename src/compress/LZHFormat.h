@@ -134,6 +134,12 @@ public:
     int LeafOf(int symbol) const { return parent_[symbol + kNodes]; }
     int Parent(int node) const { return parent_[node]; }
     unsigned Frequency(int node) const { return frequency_[node]; }
+    // Bits in the current code of a symbol: the depth of its leaf.
+    int CodeLength(int symbol) const {
+        int depth = 0;
+        for (int node = parent_[symbol + kNodes]; node != kRoot; node = parent_[node]) ++depth;
+        return depth;
+    }
 
     void Update(int symbol) {
         if (frequency_[kRoot] == kMaxFrequency) Rebuild();
