@@ -31,8 +31,16 @@ std::string TextUpToNul(const uint8_t* bytes, size_t length) {
     return std::string(reinterpret_cast<const char*>(bytes), end ? static_cast<size_t>(end - bytes) : length);
 }
 
-void DeleteIfPresent(const std::string& path) {
-    if (!path.empty()) platform::Files().DeleteFile(path);
+// Deletes a temporary file. The list archive gives its files the attributes stored with
+// the entries, and a read-only, hidden or system file would refuse the plain delete.
+void DeleteTempFile(const std::string& path) {
+    if (path.empty()) return;
+    auto& files = platform::Files();
+    if (files.DeleteFile(path)) return;
+    const uint32_t attributes = files.GetAttributes(path);
+    if (attributes == platform::kInvalidAttributes || (attributes & platform::faDirectory) != 0) return;
+    files.SetAttributes(path, platform::faNormal);
+    files.DeleteFile(path);
 }
 
 [[noreturn]] void Fail(const char* message) { throw ESegError(message); }
@@ -318,7 +326,7 @@ void TSegCompress::ReadCatalogueEntry(TSegArc& arc) {
     if (header.ListArchiveSize == 0) return;
 
     tempArchive_ = TempArchiveName();
-    files.DeleteFile(tempArchive_);
+    DeleteTempFile(tempArchive_);
     {
         auto out = files.Open(tempArchive_, platform::OpenMode::Create);
         if (!out) Fail(kMsgStreamOpenFailed);
@@ -326,7 +334,7 @@ void TSegCompress::ReadCatalogueEntry(TSegArc& arc) {
             CopySetBytes(*out, header.ListArchiveSize, false);
         } catch (...) {
             out.reset();
-            files.DeleteFile(tempArchive_);
+            DeleteTempFile(tempArchive_);
             throw;
         }
     }
@@ -342,20 +350,20 @@ void TSegCompress::ReadCatalogueEntry(TSegArc& arc) {
         ExpandArchiveFile(tempArchive_, &selection);
     } catch (...) {
         SetTargetPath(savedTarget);
-        files.DeleteFile(tempArchive_);
-        for (const auto& path : listArchiveOutputs_) DeleteIfPresent(path);
+        DeleteTempFile(tempArchive_);
+        for (const auto& path : listArchiveOutputs_) DeleteTempFile(path);
         listArchiveOutputs_.clear();
         throw;
     }
     listArchiveOutputs_.clear();
     SetTargetPath(savedTarget);
-    files.DeleteFile(tempArchive_);
+    DeleteTempFile(tempArchive_);
     if (selection.empty()) throw Exception(kMsgListIndex);
     listFile_ = selection.front();
     // Only the first entry is the list file; anything else the list archive held is
     // temporary as well.
     for (size_t i = 1; i < selection.size(); ++i)
-        if (selection[i] != listFile_) DeleteIfPresent(selection[i]);
+        if (selection[i] != listFile_) DeleteTempFile(selection[i]);
 
     ReadListFile(arc, header.RecordLength);
 }
@@ -364,7 +372,7 @@ void TSegCompress::ReadListFile(TSegArc& arc, int32_t recordLength) {
     auto& files = platform::Files();
     auto list = files.Open(listFile_, platform::OpenMode::Read);
     if (!list) {
-        files.DeleteFile(listFile_);
+        DeleteTempFile(listFile_);
         Fail(kMsgStreamOpenFailed);
     }
     int64_t remaining = list->Size();
@@ -374,7 +382,7 @@ void TSegCompress::ReadListFile(TSegArc& arc, int32_t recordLength) {
         const int32_t n = list->Read(workBuffer_.get(), want);
         if (n <= 0) {
             list.reset();
-            files.DeleteFile(listFile_);
+            DeleteTempFile(listFile_);
             Fail(kMsgStreamReadFailed);
         }
         std::string name = TextUpToNul(workBuffer_.get(), static_cast<size_t>(n));
@@ -383,7 +391,7 @@ void TSegCompress::ReadListFile(TSegArc& arc, int32_t recordLength) {
         remaining -= n;
     }
     list.reset();
-    files.DeleteFile(listFile_);
+    DeleteTempFile(listFile_);
 }
 
 void TSegCompress::ExpandArchive(TSegArc& arc) {
@@ -401,7 +409,7 @@ void TSegCompress::ExpandArchive(TSegArc& arc) {
     }
 
     tempArchive_ = TempArchiveName();
-    files.DeleteFile(tempArchive_);
+    DeleteTempFile(tempArchive_);
     {
         auto out = files.Open(tempArchive_, platform::OpenMode::Create);
         if (!out) Fail(kMsgStreamOpenFailed);
@@ -409,7 +417,7 @@ void TSegCompress::ExpandArchive(TSegArc& arc) {
             CopySetBytes(*out, header.Size, true);
         } catch (...) {
             out.reset();
-            files.DeleteFile(tempArchive_);
+            DeleteTempFile(tempArchive_);
             throw;
         }
     }
@@ -421,10 +429,10 @@ void TSegCompress::ExpandArchive(TSegArc& arc) {
         if (OnSegAfterArchive) OnSegAfterArchive(header, arc.Template);
         if (aborted_) Fail(kMsgAborted);
     } catch (...) {
-        files.DeleteFile(tempArchive_);
+        DeleteTempFile(tempArchive_);
         throw;
     }
-    files.DeleteFile(tempArchive_);
+    DeleteTempFile(tempArchive_);
 }
 
 void TSegCompress::ExpandTempArchive(const std::string& tempArchive, TSegArc& arc, const TSegArcHeader&) {

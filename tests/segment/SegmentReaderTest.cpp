@@ -494,6 +494,30 @@ TEST_F(SegReaderTest, ShortSegmentInsideTheRunFailsClearly) {
     EXPECT_TRUE(TempLeftovers().empty());
 }
 
+// The list archive gives its file the attributes stored with its entry; a read-only,
+// hidden or system list file is removed all the same, after success and after failure.
+TEST_F(SegReaderTest, ListFileWithReadOnlyAttributesIsRemoved) {
+    for (const bool breakChecksum : {false, true}) {
+        SCOPED_TRACE(breakChecksum ? "bad checksum" : "good");
+        MemoryStream list;
+        compress::ArchiveWriter writer(list, "NON", 0);
+        MemoryStream records(ToBytes(ListRecords({"b.bin"}, 16)));
+        compress::ArchiveEntry entry;
+        entry.Name = "list.$l$";
+        entry.Attributes = platform::faReadOnly | platform::faHidden | platform::faSysFile;
+        writer.AddEntry(entry, records, 16);
+        writer.Finish();
+        auto arcs = ThreeArchives();
+        arcs[1].RawList = list.Bytes();
+        if (breakChecksum) (*arcs[1].RawList)[21 + 17] ^= 0x55;
+        RemoveTree(media);
+        windows.CreateDirectories(media);
+        WriteSegments(windows, media, "disk", MakeSetStream(arcs));
+        EXPECT_EQ(ExpandMessage(), breakChecksum ? "Bad checksum during expansion -- data may be invalid" : "");
+        EXPECT_TRUE(TempLeftovers().empty());
+    }
+}
+
 TEST_F(SegReaderTest, FailedListArchiveLeavesNoListFile) {
     auto arcs = ThreeArchives();
     // A list archive whose entry fails its checksum after the file was written.
