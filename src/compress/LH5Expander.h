@@ -1,9 +1,14 @@
 // The LH5 expander: reads -lh5- blocks (see LH5Format.h) through a byte source and writes
 // the expanded bytes through a byte writer until count bytes are done.
 //
-// Run needs uint8_t ReadByte(), bool EndOfInput() and void WriteByte(uint8_t): the method
-// run in production, a plain memory source in some tests. Everything per symbol and per
-// byte is inline: no virtual call, no allocation, no checked container access.
+// Run needs uint8_t ReadByte(), bool EndOfInput() and void WriteByte(uint8_t) (the method
+// run). Everything per symbol and per byte is inline: no virtual call, no allocation, no
+// checked container access.
+//
+// Damage that no encoder makes ends the expansion with ELZHBadDecodeTable, as an
+// incomplete code does: a character/length count above 510, a run of zero lengths past the
+// 510th entry, and a one-symbol code whose symbol lies outside its alphabet. Any other bit
+// pattern decodes to some bytes of the right count.
 #pragma once
 
 #include <cstdint>
@@ -157,6 +162,11 @@ private:
         BuildDecodeTable(nn, lengths, lh5::kSmallTableBits, table, t_->tree);
     }
 
+    // The count of character/length lengths must fit the list.
+    static void CheckCharLenCount(int n) {
+        if (n > lh5::kCharLenSymbols) throw ELZHBadDecodeTable();
+    }
+
     // Moves the length index on by a run of zeros; the run must end within the list.
     static void CheckZeroRun(int index, int run) {
         if (run > lh5::kCharLenSymbols - index) throw ELZHBadDecodeTable();
@@ -172,7 +182,7 @@ private:
             FillSingleSymbolTable(kCharLenSymbols, symbol, kCharLenTableBits, t_->charLenTable);
             return;
         }
-        if (n > kCharLenSymbols) throw ELZHBadDecodeTable();
+        CheckCharLenCount(n);
         int i = 0;
         while (i < n) {
             const int c = DecodeSymbol(in_, t_->smallTable, kSmallTableBits, t_->smallLengths, kCodeLengthSymbols,
