@@ -1,4 +1,11 @@
-// Expander of the LZH method (layout in LZHFormat.h).
+// Expander of the LZH method (layout in LZHFormat.h). It produces exactly `count` bytes:
+// the stream has no end mark, bits past the end of the input read as zero, and a match that
+// would run past the count is cut there (an encoder never sends one, so only damaged or
+// wrongly keyed data is cut; it then fails the entry's checksum or key test).
+//
+// Every index into the window is masked with WindowIndex; symbols come from the tree's own
+// leaves and positions from 256-entry tables indexed by a byte, so no bit pattern can reach
+// outside a table.
 #include <memory>
 
 #include "compress/LZHDecode.h"
@@ -25,6 +32,8 @@ void ExpandLZH(TCompThreadSafety& run, int32_t count) {
     uint8_t* const window = state->window;
     tree.Start();
     LzhBitReader bits(run);
+    // Spaces before the first position. The 60 positions after it hold no defined byte
+    // until written; zeros there keep the output of a damaged stream reproducible.
     for (int i = 0; i < kFirstWindowPosition; ++i) window[i] = kWindowFill;
     for (int i = kFirstWindowPosition; i < kWindowSize; ++i) window[i] = 0;
 
@@ -41,7 +50,7 @@ void ExpandLZH(TCompThreadSafety& run, int32_t count) {
         }
         const int p = DecodePosition(bits);
         const int from = r - p - 1;
-        // A match never writes past the count: damaged data still gives exactly count bytes.
+        // Copied byte by byte: a match may overlap the bytes it is writing.
         int length = MatchLength(c);
         if (length > count - done) length = count - done;
         for (int k = 0; k < length; ++k) {
