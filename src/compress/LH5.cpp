@@ -7,7 +7,9 @@
 namespace tarnwick::compress {
 
 void ExpandLH5(TCompThreadSafety& run, int32_t count) {
-    if (count <= 0) return;
+    // A count of 0 reads nothing; a negative one (a damaged entry header) primes the reader
+    // like any other run and produces nothing.
+    if (count == 0) return;
     Lh5Expander<TCompThreadSafety> expander(run);
     expander.Expand(count);
 }

@@ -25,6 +25,7 @@ TEST(Lh5Expand, CountZeroReadsNothing) {
     int64_t read = -1;
     EXPECT_TRUE(ExpandThroughRun({0xFF, 0xFF, 0xFF}, 0, &read).empty());
     EXPECT_EQ(read, 0);
+    EXPECT_TRUE(ExpandThroughRun({0xFF, 0xFF, 0xFF}, -5).empty());
 }
 
 TEST(Lh5Expand, SingleSymbolBlocksTakeNoBitsPerSymbol) {
