@@ -33,7 +33,9 @@ std::string TextUpToNul(const uint8_t* bytes, size_t length) {
 
 // Deletes a temporary file. The list archive gives its files the attributes stored with
 // the entries, and a read-only, hidden or system file would refuse the plain delete.
-void DeleteTempFile(const std::string& path) {
+void DeleteTempFile(std::string path) {
+    // An entry name may end in a separator, which some file systems drop on creation.
+    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
     if (path.empty()) return;
     auto& files = platform::Files();
     if (files.DeleteFile(path)) return;
