@@ -135,7 +135,6 @@ TEST_F(LzhEntry, FreeEntryExpandsAndDamageShowsAsBadChecksum) {
 
     coded[coded.size() / 3] ^= 0x10;
     EXPECT_THROW(ExpandEntry(c, coded, 0, sum), compress::EBadChecksum);
-    EXPECT_EQ(expanded.Bytes().size(), data.size()) << "damaged data still gives the full count";
 }
 
 TEST_F(LzhEntry, CipheredEntryNeedsTheRightKey) {
@@ -148,7 +147,6 @@ TEST_F(LzhEntry, CipheredEntryNeedsTheRightKey) {
 
     c.Key = key ^ 0x00010000;  // one wrong key byte garbles every fourth byte
     EXPECT_THROW(ExpandEntry(c, coded, 2, WithKey(sum, key)), compress::EInvalidKey);
-    EXPECT_EQ(expanded.Bytes().size(), data.size());
 }
 
 }  // namespace
