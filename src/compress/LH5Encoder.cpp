@@ -98,71 +98,156 @@ constexpr int kLookahead = kMaxMatch + 1;
 
 }  // namespace lh5
 
-struct Lh5Encoder::State {
-    // Input and match finder; positions are absolute offsets in the input.
-    uint8_t buffer[lh5::kBufferSize];
-    int64_t base = 0;    // position of buffer[0]
-    int64_t filled = 0;  // end of the data in the buffer
-    int64_t end = 0;     // end of the input
-    int64_t head[lh5::kHashSize];
-    int64_t chain[lh5::kWindowSize];
+namespace {
 
-    // The block being collected: symbol and, for matches, the position p (distance - 1).
-    uint16_t symbols[lh5::kMaxBlock];
-    uint16_t positions[lh5::kMaxBlock];
-    int count = 0;
-
-    // Bit output, most significant bit first.
-    std::vector<uint8_t> out;
+// Bit output, most significant bit first.
+struct BitOutput {
+    std::vector<uint8_t> bytes;
     uint64_t acc = 0;
     int bits = 0;
 
-    void PutBits(uint32_t value, int n) {
+    // value < 2^n, n from 0 to 32.
+    void Put(uint32_t value, int n) {
         acc = (acc << n) | value;
         bits += n;
         while (bits >= 8) {
             bits -= 8;
-            out.push_back(static_cast<uint8_t>(acc >> bits));
+            bytes.push_back(static_cast<uint8_t>(acc >> bits));
         }
+    }
+    void PadToByte() {
+        if (bits > 0) Put(0, 8 - bits);
     }
 };
 
-namespace {
-
-uint32_t Hash3(const uint8_t* p) {
-    const uint32_t v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
-    return (v * 2654435761u) >> (32 - lh5::kHashBits);
+int OnlySymbol(const uint32_t* freq, int n) {
+    for (int s = 0; s < n; ++s)
+        if (freq[s] != 0) return s;
+    return 0;
 }
 
-}  // namespace
+int CountPresent(const uint32_t* freq, int n) {
+    return static_cast<int>(std::count_if(freq, freq + n, [](uint32_t f) { return f != 0; }));
+}
 
-Lh5Encoder::Lh5Encoder(Output output, int maxBlockSymbols)
-    : output_(std::move(output)), maxBlockSymbols_(std::clamp(maxBlockSymbols, 1, lh5::kMaxBlock)) {}
+// A Huffman code for an alphabet of up to 510 symbols.
+struct Code {
+    uint8_t lengths[lh5::kCharLenSymbols] = {};
+    uint16_t codes[lh5::kCharLenSymbols] = {};
 
-Lh5Encoder::~Lh5Encoder() = default;
+    void Build(const uint32_t* freq, int n) {
+        lh5::LimitedCodeLengths(freq, n, lh5::kMaxCodeLength, lengths);
+        lh5::CanonicalCodes(lengths, n, codes);
+    }
+    void Put(BitOutput& out, int symbol) const { out.Put(codes[symbol], lengths[symbol]); }
+};
 
-namespace {
-
-// Writes lengths in the short form: a count, then each length as 3 bits, or for 7 and
-// above as 111, one 1 per step above 7 and a 0; after index special a 2-bit run of zeros.
-template <class Put>
-void WriteShortLengths(Put&& put, const uint8_t* lengths, int nn, int countBits, int special) {
+// Short code lengths: a count, then each length as 3 bits, or for 7 and above as 111, one
+// 1 per step above 7 and a 0; after index special a 2-bit run of zeros. With fewer than
+// two symbols present: count 0 and the one symbol (each lookup then takes no bits).
+void WriteShortCode(BitOutput& out, const uint32_t* freq, int nn, int countBits, int special, Code& code) {
+    if (CountPresent(freq, nn) < 2) {
+        out.Put(0, countBits);
+        out.Put(static_cast<uint32_t>(OnlySymbol(freq, nn)), countBits);
+        return;
+    }
+    code.Build(freq, nn);
+    const uint8_t* lengths = code.lengths;
     int n = nn;
     while (n > 0 && lengths[n - 1] == 0) --n;
-    put(static_cast<uint32_t>(n), countBits);
+    out.Put(static_cast<uint32_t>(n), countBits);
     for (int i = 0; i < n;) {
         const int len = lengths[i++];
         if (len < 7) {
-            put(static_cast<uint32_t>(len), 3);
+            out.Put(static_cast<uint32_t>(len), 3);
         } else {
-            put((1u << (len - 3)) - 2, len - 3);
+            out.Put((1u << (len - 3)) - 2, len - 3);
         }
         if (i == special) {
             int zeros = 0;
             while (zeros < 3 && i + zeros < n && lengths[i + zeros] == 0) ++zeros;
-            put(static_cast<uint32_t>(zeros), 2);
+            out.Put(static_cast<uint32_t>(zeros), 2);
             i += zeros;
         }
+    }
+}
+
+// The character/length code lengths, coded with the code-length code (which goes first).
+// Zero runs: 1 or 2 as single zeros, 3..18 with symbol 1, 19 as a single zero and 18,
+// 20 and more with symbol 2.
+void WriteCharLenLengths(BitOutput& out, const uint8_t* charLen) {
+    using namespace lh5;
+    int listLength = kCharLenSymbols;
+    while (listLength > 0 && charLen[listLength - 1] == 0) --listLength;
+    struct Item {
+        uint8_t symbol;
+        uint16_t extra;
+    };
+    Item items[kCharLenSymbols + 1];
+    int itemCount = 0;
+    for (int i = 0; i < listLength;) {
+        if (charLen[i] != 0) {
+            items[itemCount++] = {static_cast<uint8_t>(charLen[i] + kFirstLengthSymbol - 1), 0};
+            ++i;
+            continue;
+        }
+        int zeros = 0;
+        while (i + zeros < listLength && charLen[i + zeros] == 0) ++zeros;
+        i += zeros;
+        if (zeros <= 2) {
+            for (int k = 0; k < zeros; ++k) items[itemCount++] = {0, 0};
+        } else if (zeros < kShortZeroRunBase + (1 << kShortZeroRunBits)) {
+            items[itemCount++] = {1, static_cast<uint16_t>(zeros - kShortZeroRunBase)};
+        } else if (zeros < kLongZeroRunBase) {
+            items[itemCount++] = {0, 0};
+            items[itemCount++] = {1, static_cast<uint16_t>(zeros - 1 - kShortZeroRunBase)};
+        } else {
+            items[itemCount++] = {2, static_cast<uint16_t>(zeros - kLongZeroRunBase)};
+        }
+    }
+    uint32_t lengthFreq[kCodeLengthSymbols] = {};
+    for (int k = 0; k < itemCount; ++k) ++lengthFreq[items[k].symbol];
+    Code lengthCode;
+    WriteShortCode(out, lengthFreq, kCodeLengthSymbols, kCodeLengthCountBits, kCodeLengthSpecialIndex, lengthCode);
+    out.Put(static_cast<uint32_t>(listLength), kCharLenCountBits);
+    for (int k = 0; k < itemCount; ++k) {
+        lengthCode.Put(out, items[k].symbol);
+        if (items[k].symbol == 1) out.Put(items[k].extra, kShortZeroRunBits);
+        if (items[k].symbol == 2) out.Put(items[k].extra, kLongZeroRunBits);
+    }
+}
+
+// One block of n symbols (for matches, positions[k] holds p = distance - 1).
+void WriteBlock(BitOutput& out, const uint16_t* symbols, const uint16_t* positions, int n) {
+    using namespace lh5;
+    uint32_t charFreq[kCharLenSymbols] = {};
+    uint32_t posFreq[kPositionSymbols] = {};
+    for (int k = 0; k < n; ++k) {
+        ++charFreq[symbols[k]];
+        if (symbols[k] >= 256) ++posFreq[PositionSlot(positions[k])];
+    }
+    Code charCode, posCode;
+    out.Put(static_cast<uint32_t>(n), kBlockSizeBits);
+    if (CountPresent(charFreq, kCharLenSymbols) < 2) {
+        // One symbol: a one-symbol code-length code (never used), then the symbol itself.
+        out.Put(0, kCodeLengthCountBits);
+        out.Put(0, kCodeLengthCountBits);
+        out.Put(0, kCharLenCountBits);
+        out.Put(static_cast<uint32_t>(OnlySymbol(charFreq, kCharLenSymbols)), kCharLenCountBits);
+    } else {
+        charCode.Build(charFreq, kCharLenSymbols);
+        WriteCharLenLengths(out, charCode.lengths);
+    }
+    WriteShortCode(out, posFreq, kPositionSymbols, kPositionCountBits, -1, posCode);
+
+    for (int k = 0; k < n; ++k) {
+        const int symbol = symbols[k];
+        charCode.Put(out, symbol);
+        if (symbol < 256) continue;
+        const uint32_t p = positions[k];
+        const int slot = PositionSlot(p);
+        posCode.Put(out, slot);
+        if (slot > 1) out.Put(p - (1u << (slot - 1)), slot - 1);
     }
 }
 
@@ -184,7 +269,7 @@ struct BlockStatistics {
 };
 
 // Bits of an ideal code for these counts, plus a rough price of the code lengths in the
-// block header (about 5 bits per symbol present and a fixed part).
+// block header (about 5 bits per symbol present).
 double AlphabetCost(const uint32_t* freq, int n) {
     double total = 0;
     for (int i = 0; i < n; ++i) total += freq[i];
@@ -211,195 +296,65 @@ bool SeparateCodesPay(const BlockStatistics& block, const BlockStatistics& run) 
     return BlockCost(block) + BlockCost(run) < BlockCost(merged);
 }
 
-int OnlySymbol(const uint32_t* freq, int n) {
-    for (int s = 0; s < n; ++s)
-        if (freq[s] != 0) return s;
-    return 0;
-}
-
-int CountPresent(const uint32_t* freq, int n) {
-    return static_cast<int>(std::count_if(freq, freq + n, [](uint32_t f) { return f != 0; }));
+uint32_t Hash3(const uint8_t* p) {
+    const uint32_t v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+    return (v * 2654435761u) >> (32 - lh5::kHashBits);
 }
 
 }  // namespace
 
-void Lh5Encoder::Encode(Stream& source, int64_t size) {
-    using namespace lh5;
-    if (size <= 0) return;
-    auto s = std::make_unique<State>();
-    s->end = size;
-    s->out.reserve(1 << 17);
-    std::fill(std::begin(s->head), std::end(s->head), int64_t{-1});
-    std::fill(std::begin(s->chain), std::end(s->chain), int64_t{-1});
+struct Lh5Encoder::State {
+    // Input and match finder; positions are absolute offsets in the input.
+    uint8_t buffer[lh5::kBufferSize];
+    int64_t base = 0;    // position of buffer[0]
+    int64_t filled = 0;  // end of the data in the buffer
+    int64_t end = 0;     // end of the input
+    int64_t head[lh5::kHashSize];
+    int64_t chain[lh5::kWindowSize];
 
-    const auto put = [&](uint32_t value, int n) { s->PutBits(value, n); };
+    // The symbols collected for the next block; for matches, positions[k] = distance - 1.
+    uint16_t symbols[lh5::kMaxBlock];
+    uint16_t positions[lh5::kMaxBlock];
+    int count = 0;
 
-    // Codes the first n collected symbols as one block; the rest move to the front.
-    const auto writeBlock = [&](int n) {
-        uint32_t charFreq[kCharLenSymbols] = {};
-        uint32_t posFreq[kPositionSymbols] = {};
-        for (int k = 0; k < n; ++k) {
-            ++charFreq[s->symbols[k]];
-            if (s->symbols[k] >= 256) ++posFreq[PositionSlot(s->positions[k])];
-        }
-        uint8_t charLen[kCharLenSymbols] = {};
-        uint16_t charCode[kCharLenSymbols] = {};
-        uint8_t posLen[kPositionSymbols] = {};
-        uint16_t posCode[kPositionSymbols] = {};
-
-        put(static_cast<uint32_t>(n), kBlockSizeBits);
-        if (CountPresent(charFreq, kCharLenSymbols) < 2) {
-            // One symbol: a one-symbol code-length code (never used) and the symbol itself.
-            put(0, kCodeLengthCountBits);
-            put(0, kCodeLengthCountBits);
-            put(0, kCharLenCountBits);
-            put(static_cast<uint32_t>(OnlySymbol(charFreq, kCharLenSymbols)), kCharLenCountBits);
-        } else {
-            LimitedCodeLengths(charFreq, kCharLenSymbols, kMaxCodeLength, charLen);
-            CanonicalCodes(charLen, kCharLenSymbols, charCode);
-
-            // The lengths as code-length symbols with their extra bits.
-            int listLength = kCharLenSymbols;
-            while (listLength > 0 && charLen[listLength - 1] == 0) --listLength;
-            struct Item {
-                uint8_t symbol;
-                uint16_t extra;
-            };
-            Item items[kCharLenSymbols + 1];
-            int itemCount = 0;
-            for (int i = 0; i < listLength;) {
-                if (charLen[i] != 0) {
-                    items[itemCount++] = {static_cast<uint8_t>(charLen[i] + kFirstLengthSymbol - 1), 0};
-                    ++i;
-                    continue;
-                }
-                int zeros = 0;
-                while (i + zeros < listLength && charLen[i + zeros] == 0) ++zeros;
-                i += zeros;
-                if (zeros <= 2) {
-                    for (int k = 0; k < zeros; ++k) items[itemCount++] = {0, 0};
-                } else if (zeros < kShortZeroRunBase + (1 << kShortZeroRunBits)) {
-                    items[itemCount++] = {1, static_cast<uint16_t>(zeros - kShortZeroRunBase)};
-                } else if (zeros < kLongZeroRunBase) {  // 19: one single zero and a run of 18
-                    items[itemCount++] = {0, 0};
-                    items[itemCount++] = {1, static_cast<uint16_t>(zeros - 1 - kShortZeroRunBase)};
-                } else {
-                    items[itemCount++] = {2, static_cast<uint16_t>(zeros - kLongZeroRunBase)};
-                }
-            }
-            uint32_t lenFreq[kCodeLengthSymbols] = {};
-            for (int k = 0; k < itemCount; ++k) ++lenFreq[items[k].symbol];
-            uint8_t lenLen[kCodeLengthSymbols] = {};
-            uint16_t lenCode[kCodeLengthSymbols] = {};
-            if (CountPresent(lenFreq, kCodeLengthSymbols) < 2) {
-                put(0, kCodeLengthCountBits);
-                put(static_cast<uint32_t>(OnlySymbol(lenFreq, kCodeLengthSymbols)), kCodeLengthCountBits);
-            } else {
-                LimitedCodeLengths(lenFreq, kCodeLengthSymbols, kMaxCodeLength, lenLen);
-                CanonicalCodes(lenLen, kCodeLengthSymbols, lenCode);
-                WriteShortLengths(put, lenLen, kCodeLengthSymbols, kCodeLengthCountBits, kCodeLengthSpecialIndex);
-            }
-            put(static_cast<uint32_t>(listLength), kCharLenCountBits);
-            for (int k = 0; k < itemCount; ++k) {
-                const Item item = items[k];
-                put(lenCode[item.symbol], lenLen[item.symbol]);
-                if (item.symbol == 1) put(item.extra, kShortZeroRunBits);
-                if (item.symbol == 2) put(item.extra, kLongZeroRunBits);
-            }
-        }
-
-        if (CountPresent(posFreq, kPositionSymbols) < 2) {
-            put(0, kPositionCountBits);
-            put(static_cast<uint32_t>(OnlySymbol(posFreq, kPositionSymbols)), kPositionCountBits);
-        } else {
-            LimitedCodeLengths(posFreq, kPositionSymbols, kMaxCodeLength, posLen);
-            CanonicalCodes(posLen, kPositionSymbols, posCode);
-            WriteShortLengths(put, posLen, kPositionSymbols, kPositionCountBits, -1);
-        }
-
-        for (int k = 0; k < n; ++k) {
-            const int symbol = s->symbols[k];
-            put(charCode[symbol], charLen[symbol]);
-            if (symbol < 256) continue;
-            const uint32_t p = s->positions[k];
-            const int slot = PositionSlot(p);
-            put(posCode[slot], posLen[slot]);
-            if (slot > 1) put(p - (1u << (slot - 1)), slot - 1);
-        }
-        const int rest = s->count - n;
-        std::memmove(s->symbols, s->symbols + n, sizeof(uint16_t) * static_cast<size_t>(rest));
-        std::memmove(s->positions, s->positions + n, sizeof(uint16_t) * static_cast<size_t>(rest));
-        s->count = rest;
-        output_(s->out.data(), s->out.size());
-        s->out.clear();
-    };
-
-    // Block boundaries: the symbols are looked at in runs of kSplitRun. A run whose
-    // statistics differ enough from the block so far that coding the two with separate codes
-    // (and one more block header) is estimated cheaper than with one code starts a new block.
-    BlockStatistics block, run;
-    int runStart = 0;
-    const auto endRun = [&] {
-        if (runStart > 0 && SeparateCodesPay(block, run)) {
-            writeBlock(runStart);
-            block = run;
-        } else {
-            block.Add(run);
-        }
-        run = BlockStatistics{};
-        runStart = s->count;
-    };
-
-    const auto emit = [&](int symbol, uint32_t p) {
-        s->symbols[s->count] = static_cast<uint16_t>(symbol);
-        s->positions[s->count] = static_cast<uint16_t>(p);
-        run.Count(symbol, p);
-        ++s->count;
-        if (s->count - runStart == kSplitRun) endRun();
-        if (s->count == maxBlockSymbols_) {
-            writeBlock(s->count);
-            block = BlockStatistics{};
-            run = BlockStatistics{};
-            runStart = 0;
-        }
-    };
+    BitOutput out;
 
     // Keeps at least kLookahead bytes (or the rest of the input) from pos in the buffer,
     // and the window behind pos.
-    const auto fill = [&](int64_t pos) {
-        while (s->filled < s->end && s->filled < pos + kLookahead) {
-            if (s->filled - s->base == kBufferSize) {
+    void Fill(Stream& source, int64_t pos) {
+        using namespace lh5;
+        while (filled < end && filled < pos + kLookahead) {
+            if (filled - base == kBufferSize) {
                 const int64_t keepFrom = pos - kWindowSize;
-                const int64_t shift = keepFrom - s->base;
-                std::memmove(s->buffer, s->buffer + shift, static_cast<size_t>(s->filled - keepFrom));
-                s->base = keepFrom;
+                std::memmove(buffer, buffer + (keepFrom - base), static_cast<size_t>(filled - keepFrom));
+                base = keepFrom;
             }
-            const int64_t room = std::min<int64_t>(kBufferSize - (s->filled - s->base), s->end - s->filled);
-            const int32_t got = source.Read(s->buffer + (s->filled - s->base), static_cast<int32_t>(room));
+            const int64_t room = std::min<int64_t>(kBufferSize - (filled - base), end - filled);
+            const int32_t got = source.Read(buffer + (filled - base), static_cast<int32_t>(room));
             if (got <= 0) throw EReadError();
-            s->filled += got;
+            filled += got;
         }
-    };
+    }
 
     // Adds pos to its hash chain; gives the previous head (-1 when none).
-    const auto insert = [&](int64_t pos) -> int64_t {
-        if (s->end - pos < kMinMatch) return -1;
-        const uint32_t h = Hash3(s->buffer + (pos - s->base));
-        const int64_t previous = s->head[h];
-        s->chain[pos & kWindowMask] = previous;
-        s->head[h] = pos;
+    int64_t Insert(int64_t pos) {
+        if (end - pos < lh5::kMinMatch) return -1;
+        const uint32_t h = Hash3(buffer + (pos - base));
+        const int64_t previous = head[h];
+        chain[pos & lh5::kWindowMask] = previous;
+        head[h] = pos;
         return previous;
-    };
+    }
 
-    // The longest match for pos along the chain from candidate; length 0 when none pays.
-    const auto longest = [&](int64_t pos, int64_t candidate, int& bestDistance) -> int {
-        const int64_t maxLength64 = std::min<int64_t>(kMaxMatch, s->end - pos);
-        const int maxLength = static_cast<int>(maxLength64);
+    // The longest match for pos along the chain from candidate; 0 when none pays.
+    int Longest(int64_t pos, int64_t candidate, int& bestDistance) const {
+        using namespace lh5;
+        const int maxLength = static_cast<int>(std::min<int64_t>(kMaxMatch, end - pos));
         if (maxLength < kMinMatch) return 0;
-        const uint8_t* cur = s->buffer + (pos - s->base);
+        const uint8_t* cur = buffer + (pos - base);
         int best = kMinMatch - 1;
         for (int steps = kMaxChain; candidate >= 0 && pos - candidate <= kWindowSize && steps > 0; --steps) {
-            const uint8_t* m = s->buffer + (candidate - s->base);
+            const uint8_t* m = buffer + (candidate - base);
             if (m[best] == cur[best] && m[0] == cur[0] && m[1] == cur[1]) {
                 int len = 2;
                 while (len < maxLength && m[len] == cur[len]) ++len;
@@ -409,30 +364,84 @@ void Lh5Encoder::Encode(Stream& source, int64_t size) {
                     if (len == maxLength) break;
                 }
             }
-            candidate = s->chain[candidate & kWindowMask];
+            candidate = chain[candidate & kWindowMask];
         }
         if (best < kMinMatch || (best == kMinMatch && bestDistance > kFarThreeMatch)) return 0;
         return best;
+    }
+
+    // Codes the first n collected symbols as one block; the rest move to the front.
+    void FlushBlock(int n, const Output& output) {
+        WriteBlock(out, symbols, positions, n);
+        const int rest = count - n;
+        std::memmove(symbols, symbols + n, sizeof(uint16_t) * static_cast<size_t>(rest));
+        std::memmove(positions, positions + n, sizeof(uint16_t) * static_cast<size_t>(rest));
+        count = rest;
+        output(out.bytes.data(), out.bytes.size());
+        out.bytes.clear();
+    }
+};
+
+Lh5Encoder::Lh5Encoder(Output output, int maxBlockSymbols)
+    : output_(std::move(output)), maxBlockSymbols_(std::clamp(maxBlockSymbols, 1, lh5::kMaxBlock)) {}
+
+Lh5Encoder::~Lh5Encoder() = default;
+
+void Lh5Encoder::Encode(Stream& source, int64_t size) {
+    using namespace lh5;
+    if (size <= 0) return;
+    auto s = std::make_unique<State>();
+    s->end = size;
+    s->out.bytes.reserve(1 << 17);
+    std::fill(std::begin(s->head), std::end(s->head), int64_t{-1});
+    std::fill(std::begin(s->chain), std::end(s->chain), int64_t{-1});
+
+    // Block boundaries: the symbols are looked at in runs of kSplitRun. A run whose
+    // statistics differ enough from the block so far that coding the two with separate codes
+    // (and one more block header) is estimated cheaper than with one code starts a new block.
+    BlockStatistics block, run;
+    int runStart = 0;
+    const auto endRun = [&] {
+        if (runStart > 0 && SeparateCodesPay(block, run)) {
+            s->FlushBlock(runStart, output_);
+            block = run;
+        } else {
+            block.Add(run);
+        }
+        run = BlockStatistics{};
+        runStart = s->count;
+    };
+    const auto emit = [&](int symbol, uint32_t p) {
+        s->symbols[s->count] = static_cast<uint16_t>(symbol);
+        s->positions[s->count] = static_cast<uint16_t>(p);
+        run.Count(symbol, p);
+        ++s->count;
+        if (s->count - runStart == kSplitRun) endRun();
+        if (s->count == maxBlockSymbols_) {
+            s->FlushBlock(s->count, output_);
+            block = BlockStatistics{};
+            run = BlockStatistics{};
+            runStart = 0;
+        }
     };
 
-    // One step of lazy matching: a match found at pos is held back until pos + 1 has been
+    // One step of lazy matching: a match found at pos - 1 is held back until pos has been
     // searched; the longer of the two is coded.
     int64_t pos = 0;
     int heldLength = 0, heldDistance = 0;
     bool literalHeld = false;
     while (pos < s->end) {
-        fill(pos);
-        const int64_t candidate = insert(pos);
+        s->Fill(source, pos);
+        const int64_t candidate = s->Insert(pos);
         int length = 0, distance = 0;
-        if (candidate >= 0 && heldLength < kLazyLimit) length = longest(pos, candidate, distance);
+        if (candidate >= 0 && heldLength < kLazyLimit) length = s->Longest(pos, candidate, distance);
 
         if (heldLength >= kMinMatch && length <= heldLength) {
-            // Code the held match, which started at pos - 1.
             emit(heldLength + kMatchSymbolBase, static_cast<uint32_t>(heldDistance - 1));
             const int64_t matchEnd = pos - 1 + heldLength;
             for (int64_t q = pos + 1; q < matchEnd; ++q) {
-                fill(q);
-                insert(q);
+                s->Fill(source, q);
+                s->Insert(q);
             }
             pos = matchEnd;
             heldLength = 0;
@@ -447,13 +456,13 @@ void Lh5Encoder::Encode(Stream& source, int64_t size) {
     }
     if (literalHeld) emit(s->buffer[pos - 1 - s->base], 0);
     if (s->count - runStart > 0) endRun();
-    if (s->count > 0) writeBlock(s->count);
-    if (s->bits > 0) s->PutBits(0, 8 - s->bits);
+    if (s->count > 0) s->FlushBlock(s->count, output_);
+    s->out.PadToByte();
     // One spare zero byte: some expanders (jlha) stop as soon as their input runs dry, even
     // when the symbols still to come take no bits (one-symbol codes). Expanders stop on the
     // count, so the byte is never decoded.
-    s->PutBits(0, 8);
-    output_(s->out.data(), s->out.size());
+    s->out.Put(0, 8);
+    output_(s->out.bytes.data(), s->out.bytes.size());
 }
 
 }  // namespace tarnwick::compress
