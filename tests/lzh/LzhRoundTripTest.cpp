@@ -2,9 +2,12 @@
 // damaged and ciphered data.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "LzhTestHelpers.h"
 #include "common/Corpus.h"
 #include "compress/Compress.h"
+#include "compress/LZHDecode.h"
 #include "compress/Methods.h"
 #include "platform/Stream.h"
 
@@ -58,6 +61,42 @@ TEST(LzhRoundTrip, CompressesRepetitiveDataWithLongMatches) {
     std::vector<uint8_t> text = bench::MakeBenchCorpus(400'000);
     text.resize(200'000);
     EXPECT_LT(Encode(text).size(), text.size() * 55 / 100);
+}
+
+// Bytes the symbols of a stream would produce, symbol by symbol, until they reach count:
+// more than count when the last match runs past it.
+int64_t BytesOfSymbols(const std::vector<uint8_t>& stream, int32_t count) {
+    namespace fmt = compress::lzh;
+    MemoryStream source(stream);
+    MemoryStream unused;
+    compress::TCompThreadSafety run;
+    run.BeginRun(unused, source, false, 0, static_cast<int32_t>(stream.size()), {});
+    fmt::LzhBitReader bits(run);
+    auto tree = std::make_unique<fmt::AdaptiveTree>();
+    tree->Start();
+    int64_t produced = 0;
+    while (produced < count) {
+        const int symbol = fmt::DecodeSymbol(*tree, bits);
+        if (symbol < 256) {
+            ++produced;
+        } else {
+            fmt::DecodePosition(bits);
+            produced += fmt::MatchLength(symbol);
+        }
+    }
+    run.AbandonRun();
+    return produced;
+}
+
+TEST(LzhEncoder, LastMatchEndsExactlyAtTheCount) {
+    // Runs of one byte end in a match of whatever length is left: 1000 = 1 literal,
+    // 16 matches of 60 and one of 39.
+    for (size_t size : {3u, 4u, 61u, 62u, 1000u, 4156u, 4157u, 65'537u}) {
+        const std::vector<uint8_t> data(size, 'q');
+        EXPECT_EQ(BytesOfSymbols(Encode(data), static_cast<int32_t>(size)), static_cast<int64_t>(size)) << size;
+    }
+    const std::vector<uint8_t> corpus = bench::MakeBenchCorpus(300'001);
+    EXPECT_EQ(BytesOfSymbols(Encode(corpus), 300'001), 300'001);
 }
 
 TEST(LzhExpander, CountZeroReadsNothing) {
