@@ -94,6 +94,44 @@ TEST_F(LhasaInterop, AgreesOnTheHandBuiltStreams) {
 #endif
 }
 
+// Archives of another LHA tool (jlha, run as `lha`) with stored (-lh0-) members at header
+// levels 0, 1 and 2: stored data equals the original, so each member's boundaries show.
+TEST(LzhContainer, UnwrapReadsHeaderLevelsZeroToTwoOfAnotherTool) {
+#ifdef _WIN32
+    GTEST_SKIP() << "jlha runs on the Linux host only";
+#else
+    if (std::system("command -v lha >/dev/null 2>&1") != 0) GTEST_SKIP() << "lha (Debian package jlha-utils) is not installed";
+    const fs::path folder = fs::temp_directory_path() / ("tarnwick-lzh-levels-" + std::to_string(std::random_device{}()));
+    fs::create_directories(folder);
+    const std::vector<uint8_t> first = {'h', 'e', 'l', 'l', 'o', '\n'};
+    const std::vector<uint8_t> second = bench::MakeBenchCorpus(3000);
+    const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(folder / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    write("first.txt", first);
+    write("second.bin", second);
+    for (int level = 0; level <= 2; ++level) {
+        const std::string archive = "level" + std::to_string(level) + ".lzh";
+        const std::string command = "cd '" + folder.string() + "' && lha a" + std::to_string(level) + "zq " + archive +
+                                    " first.txt second.bin >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "level " << level;
+        std::ifstream in(folder / archive, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto members = UnwrapLzh(bytes);
+        ASSERT_EQ(members.size(), 2u) << "level " << level;
+        EXPECT_EQ(members[0].method, "-lh0-");
+        EXPECT_EQ(members[0].name, "first.txt") << "level " << level;
+        EXPECT_EQ(members[0].originalSize, first.size());
+        EXPECT_EQ(members[0].compressed, first) << "level " << level;
+        EXPECT_EQ(members[1].name, "second.bin") << "level " << level;
+        EXPECT_EQ(members[1].originalSize, second.size());
+        EXPECT_TRUE(members[1].compressed == second) << "level " << level;
+    }
+    fs::remove_all(folder);
+#endif
+}
+
 TEST(LzhContainer, UnwrapReadsBackWhatWrapWrote) {
     const std::vector<uint8_t> original = {'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a'};
     const std::vector<uint8_t> coded = Encode(original);
