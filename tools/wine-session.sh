@@ -27,4 +27,14 @@ case "${1:-}" in
 esac
 status=$?
 /usr/lib/wine/wineserver -k 2>/dev/null || true
+# A process that was still starting when the server ended (the console host of a program
+# started with a new console, say) can outlive it and hold the caller's pipes open for
+# ever: end whatever is left that runs on this prefix.
+for environ in /proc/[0-9]*/environ; do
+  pid=${environ#/proc/}; pid=${pid%/environ}
+  [ "$pid" = "$$" ] && continue
+  if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix"; then
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+done
 exit $status

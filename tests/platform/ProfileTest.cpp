@@ -36,6 +36,8 @@ TEST_F(VirtualWindowsTest, ProfileReadRules) {
                            "Inner=a \"b\" c\r\n"
                            "Twice=\"\"x\"\"\r\n"
                            "Empty=\r\n"
+                           "NoEquals\r\n"
+                           "; Comment=1\r\n"
                            "Long=" + longValue + "\r\n"
                            "[Other]\n"
                            "Name=other\n");
@@ -53,6 +55,8 @@ TEST_F(VirtualWindowsTest, ProfileReadRules) {
         {"Settings", "Long", longValue.substr(0, kProfileValueBuffer - 1)},
         {"Other", "Name", "other"},
         {"Settings", "Missing", "default"},
+        {"Settings", "NoEquals", "default"},
+        {"Settings", "; Comment", "1"},
         {"Missing", "Name", "default"},
     };
     for (const auto& c : cases)
@@ -97,7 +101,7 @@ TEST(ProfileIntegers, ParseRules) {
 
 TEST_F(VirtualWindowsTest, ProfileSectionKeysInFileOrderWithinTheBuffer) {
     const std::string file = windows.Scratch() + "keys.ini";
-    windows.WriteFileBytes(file, "[S]\r\nZulu=1\r\n alpha = 2\r\nMike=3\r\n[T]\r\nOther=4\r\n");
+    windows.WriteFileBytes(file, "[S]\r\nZulu=1\r\n; note=0\r\n alpha = 2\r\nplain line\r\nMike=3\r\n[T]\r\nOther=4\r\n");
     EXPECT_EQ(Profiles().ReadSectionKeys(file, "s"), (std::vector<std::string>{"Zulu", "alpha", "Mike"}));
     EXPECT_TRUE(Profiles().ReadSectionKeys(file, "Missing").empty());
     EXPECT_TRUE(Profiles().ReadSectionKeys(windows.Scratch() + "none.ini", "S").empty());
@@ -139,6 +143,15 @@ TEST_F(VirtualWindowsTest, ProfileWriteCreatesFileAndSection) {
     Profiles().WriteString(file, "Section", "Key", "Value");
     EXPECT_EQ(ContentLines(windows.ReadFileText(file)), (std::vector<std::string>{"[Section]", "Key=Value"}));
     EXPECT_EQ(Profiles().ReadString(file, "section", "key", ""), "Value");
+}
+
+TEST_F(VirtualWindowsTest, ProfileWriteToAHiddenFileKeepsItHidden) {
+    const std::string file = windows.Scratch() + "hidden.ini";
+    windows.WriteFileBytes(file, "[S]\r\nK=1\r\n");
+    ASSERT_TRUE(Files().SetAttributes(file, faHidden));
+    Profiles().WriteString(file, "S", "K", "2");
+    EXPECT_EQ(Profiles().ReadString(file, "S", "K", ""), "2");
+    EXPECT_EQ(Files().GetAttributes(file) & faHidden, faHidden);
 }
 
 TEST_F(VirtualWindowsTest, ProfileBareFileNameMeansTheWindowsDirectory) {

@@ -28,6 +28,10 @@ TEST_F(RegistryTest, OpenCreatesParentsOnlyWhenAsked) {
     EXPECT_TRUE(Reg().KeyExists(RootKey::CurrentUser, "\\" + base_ + "\\A\\b"));
     EXPECT_FALSE(Reg().KeyExists(RootKey::LocalMachine, base_ + "\\A"));
     EXPECT_NE(Reg().OpenKey(RootKey::CurrentUser, base_ + "\\a\\b", false), nullptr);
+    EXPECT_NE(Reg().OpenKey(RootKey::CurrentUser, base_ + "\\A\\", false), nullptr) << "a trailing backslash";
+    EXPECT_TRUE(Reg().KeyExists(RootKey::LocalMachine, "Software"));
+    EXPECT_EQ(Reg().OpenKey(RootKey::CurrentUser, base_ + "\\" + std::string(300, 'k'), true), nullptr)
+        << "key names are at most 255 characters";
 }
 
 TEST_F(RegistryTest, StringValues) {

@@ -1,6 +1,9 @@
 // Shortcut files, the system image list, starting programs and the system services.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 
@@ -8,6 +11,7 @@ namespace tarnwick::platform {
 namespace {
 
 using test::VirtualWindowsTest;
+using namespace std::chrono_literals;
 
 uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
@@ -61,8 +65,15 @@ TEST_F(VirtualWindowsTest, StartingAProgram) {
     EXPECT_TRUE(ShellServices().RunProcess("\"" + cmd + "\" /c exit 3", kSwHide, true));
 
     const std::string batch = windows.Scratch() + "quiet.bat";
-    windows.WriteFileBytes(batch, "@exit\r\n");
+    windows.WriteFileBytes(batch, "@echo ran> ran.txt\r\n");
     EXPECT_GT(ShellServices().ShellExecute("open", batch, "", windows.Scratch(), kSwHide), 32);
+#ifdef _WIN32
+    // ShellExecute does not wait: the script shows it ran by its file (and ends before the
+    // test removes the folder).
+    for (int i = 0; i < 200 && !windows.Exists(windows.Scratch() + "ran.txt"); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(windows.Exists(windows.Scratch() + "ran.txt"));
+    std::this_thread::sleep_for(500ms);
+#endif
 }
 
 TEST(SystemServices, ClockAndPrivileges) {

@@ -44,7 +44,7 @@ private:
     std::unique_ptr<System> system_;
 };
 
-std::unique_ptr<Profile> MakeHostProfile(FileSystem& files);
+std::unique_ptr<Profile> MakeHostProfile(HostFileSystem& files);
 std::unique_ptr<Registry> MakeHostRegistry(const stdfs::path& file);
 std::unique_ptr<Shell> MakeHostShell(HostFileSystem& files, const stdfs::path& log);
 std::unique_ptr<System> MakeHostSystem(const stdfs::path& restartLog, const HostRefusals& refusals);

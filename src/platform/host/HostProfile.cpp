@@ -2,6 +2,7 @@
 // Every call reads the file afresh; a write rewrites the whole file with CR LF line ends,
 // changing only the line of the key (or adding the key or the section).
 #include <algorithm>
+#include <fstream>
 
 #include "platform/Exceptions.h"
 #include "platform/host/HostBackend.h"
@@ -12,6 +13,12 @@ namespace tarnwick::platform::host {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string TrimStart(const std::string& text) {
+    size_t first = 0;
+    while (first < text.size() && IsBlank(text[first])) ++first;
+    return text.substr(first);
+}
 
 std::string Trim(const std::string& text) {
     size_t first = 0;
@@ -31,7 +38,7 @@ struct Line {
 Line Classify(const std::string& text) {
     Line line;
     const std::string trimmed = Trim(text);
-    if (trimmed.empty() || trimmed[0] == ';') return line;
+    if (trimmed.empty()) return line;
     if (trimmed[0] == '[') {
         const size_t close = trimmed.rfind(']');
         if (close != std::string::npos && close > 0) {
@@ -40,10 +47,12 @@ Line Classify(const std::string& text) {
             return line;
         }
     }
-    line.Kind = Line::Key;
+    // A line without "=" is no key.
     const size_t equals = trimmed.find('=');
+    if (equals == std::string::npos) return line;
+    line.Kind = Line::Key;
     line.Name = Trim(trimmed.substr(0, equals));
-    if (equals != std::string::npos) line.Value = Trim(trimmed.substr(equals + 1));
+    line.Value = Trim(trimmed.substr(equals + 1));
     return line;
 }
 
@@ -68,7 +77,7 @@ std::string Unquote(const std::string& value) {
 
 class HostProfile : public Profile {
 public:
-    explicit HostProfile(FileSystem& files) : files_(files) {}
+    explicit HostProfile(HostFileSystem& files) : files_(files) {}
 
     std::string ReadString(const std::string& file, const std::string& section, const std::string& key,
                            const std::string& defaultValue) override {
@@ -95,7 +104,8 @@ public:
         size_t used = 1;
         for (size_t i = first; i < last; ++i) {
             const Line line = Classify(lines[i]);
-            if (line.Kind != Line::Key || line.Name.empty()) continue;
+            // Comment lines (";") can be read by name but are not listed.
+            if (line.Kind != Line::Key || line.Name.empty() || line.Name[0] == ';') continue;
             used += line.Name.size() + 1;
             if (used > static_cast<size_t>(kProfileKeysBuffer)) break;
             keys.push_back(line.Name);
@@ -108,10 +118,12 @@ public:
         const std::string path = Resolve(file);
         auto lines = Load(file);
         const auto [first, last] = FindSection(lines, section);
+        // Leading blanks are not written (they would be dropped on reading anyway).
+        const std::string newLine = TrimStart(key) + "=" + TrimStart(value);
         if (first == lines.size() + 1) {
             if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
             lines.push_back("[" + section + "]");
-            lines.push_back(key + "=" + value);
+            lines.push_back(newLine);
         } else {
             bool replaced = false;
             size_t lastContent = first;
@@ -119,22 +131,38 @@ public:
                 const Line line = Classify(lines[i]);
                 if (!Trim(lines[i]).empty()) lastContent = i + 1;
                 if (line.Kind == Line::Key && EqualNames(line.Name, key)) {
-                    lines[i] = line.Name + "=" + value;
+                    lines[i] = line.Name + "=" + TrimStart(value);
                     replaced = true;
                     break;
                 }
             }
-            if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastContent), key + "=" + value);
+            if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastContent), newLine);
         }
         std::string text;
-        for (const auto& line : lines) text += line + "\r\n";
-        auto out = files_.Open(path, OpenMode::Create);
-        if (!out || out->Write(text.data(), static_cast<int32_t>(text.size())) != static_cast<int32_t>(text.size()) ||
-            !out->Close())
-            throw EOSError(FormatMessage("Unable to write to %s", path));
+        for (const auto& each : lines) text += each + "\r\n";
+        if (!Store(path, text)) throw EOSError(FormatMessage("Unable to write to %s", path));
     }
 
 private:
+    // A new file is created like any other; an existing one is rewritten in place, so
+    // that it keeps its attributes (a hidden INI file stays writable, a read-only one not).
+    bool Store(const std::string& path, const std::string& text) {
+        const auto where = files_.Locate(path);
+        if (!where) return false;
+        if (!where->Exists) {
+            auto out = files_.Open(path, OpenMode::Create);
+            return out && out->Write(text.data(), static_cast<int32_t>(text.size())) ==
+                              static_cast<int32_t>(text.size()) && out->Close();
+        }
+        if (where->IsDirectory || (files_.GetAttributes(path) & faReadOnly)) return false;
+        auto check = files_.Open(path, OpenMode::ReadWrite);  // refused while another handle holds it
+        if (!check) return false;
+        check.reset();
+        std::ofstream out(where->Host, std::ios::binary | std::ios::trunc);
+        out << text;
+        return static_cast<bool>(out.flush());
+    }
+
     // A bare file name lies in the Windows directory.
     std::string Resolve(const std::string& file) {
         if (file.find_first_of("\\/:") != std::string::npos) return file;
@@ -166,11 +194,11 @@ private:
         return {lines.size() + 1, lines.size() + 1};
     }
 
-    FileSystem& files_;
+    HostFileSystem& files_;
 };
 
 }  // namespace
 
-std::unique_ptr<Profile> MakeHostProfile(FileSystem& files) { return std::make_unique<HostProfile>(files); }
+std::unique_ptr<Profile> MakeHostProfile(HostFileSystem& files) { return std::make_unique<HostProfile>(files); }
 
 }  // namespace tarnwick::platform::host

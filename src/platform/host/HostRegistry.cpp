@@ -325,7 +325,14 @@ private:
 
 class HostRegistry : public Registry {
 public:
-    explicit HostRegistry(stdfs::path file) : file_(std::move(file)) {}
+    // A fresh registry holds the keys every Windows has.
+    explicit HostRegistry(stdfs::path file) : file_(file) {
+        std::error_code error;
+        if (stdfs::exists(file, error)) return;
+        file_.Save({{"HKEY_LOCAL_MACHINE\\Software", {}},
+                    {"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion", {}},
+                    {"HKEY_CURRENT_USER\\Software", {}}});
+    }
 
     std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, bool create) override {
         std::vector<std::string> names;
