@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/Exceptions.h"
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 
@@ -74,6 +75,29 @@ TEST_F(VirtualWindowsTest, StartingAProgram) {
     EXPECT_TRUE(windows.Exists(windows.Scratch() + "ran.txt"));
     std::this_thread::sleep_for(500ms);
 #endif
+}
+
+TEST_F(VirtualWindowsTest, EmptyAndOverlongArgumentsAreHandled) {
+    const std::string huge(40000, 'h');
+    EXPECT_EQ(Profiles().ReadString("", "", "", ""), "");
+    EXPECT_EQ(Profiles().ReadString(windows.Scratch() + "x.ini", "", "", "d"), "d");
+    EXPECT_TRUE(Profiles().ReadSectionKeys("", "").empty());
+    EXPECT_THROW(Profiles().WriteString("", "S", "K", "V"), EOSError);
+    EXPECT_THROW(Profiles().WriteString(windows.Scratch() + huge + ".ini", "S", "K", "V"), EOSError);
+
+    EXPECT_EQ(Reg().OpenKey(RootKey::CurrentUser, huge, false), nullptr);
+    EXPECT_FALSE(Reg().KeyExists(RootKey::CurrentUser, huge));
+    EXPECT_FALSE(Reg().DeleteKey(RootKey::CurrentUser, "")) << "a root key is never deleted";
+
+    ShellLink link;
+    EXPECT_FALSE(ShellServices().SaveShellLink("", link));
+    EXPECT_FALSE(ShellServices().SaveShellLink(windows.Scratch() + huge + ".lnk", link));
+    EXPECT_EQ(ShellServices().SysIconIndex(windows.Scratch() + huge), -1);
+    EXPECT_FALSE(ShellServices().RunProcess(huge, kSwHide, true));
+    EXPECT_LE(ShellServices().ShellExecute("", "", "", "", kSwHide), 32);
+
+    windows.CreateDirectories(windows.Scratch() + "one\\two\\three");
+    EXPECT_TRUE(windows.Exists(windows.Scratch() + "one\\two\\three"));
 }
 
 TEST(SystemServices, ClockAndPrivileges) {

@@ -9,13 +9,17 @@ namespace tarnwick::platform::win32 {
 
 namespace {
 
+// The profile functions take file names up to MAX_PATH; Wine fails badly (reads a stray
+// pointer) on longer ones, so those are answered here.
+bool FitsPath(const std::string& file) { return !file.empty() && file.size() < MAX_PATH; }
+
 class Win32Profile : public Profile {
 public:
     std::string ReadString(const std::string& file, const std::string& section, const std::string& key,
                            const std::string& defaultValue) override {
         std::string value = defaultValue;
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
-        if (file.empty()) return value.substr(0, kProfileValueBuffer - 1);
+        if (!FitsPath(file)) return value.substr(0, kProfileValueBuffer - 1);
         char buffer[kProfileValueBuffer];
         const DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(), buffer,
                                                       sizeof buffer, file.c_str());
@@ -23,7 +27,7 @@ public:
     }
 
     std::vector<std::string> ReadSectionKeys(const std::string& file, const std::string& section) override {
-        if (file.empty()) return {};
+        if (!FitsPath(file)) return {};
         // The whole list first (the platform cuts the last name of a list that does not
         // fit), then the names that fit the program's buffer.
         std::string buffer(kProfileKeysBuffer, '\0');
@@ -58,9 +62,9 @@ public:
             named = std::string(windows) + "\\" + file;
         }
         // A read-only file is refused as Windows refuses it (Wine run as root would write).
-        const DWORD attributes = GetFileAttributesA(named.c_str());
+        const DWORD attributes = FitsPath(named) ? GetFileAttributesA(named.c_str()) : INVALID_FILE_ATTRIBUTES;
         const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-        if (file.empty() || readOnly ||
+        if (!FitsPath(named) || readOnly ||
             !WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()))
             throw EOSError(FormatMessage("Unable to write to %s", named));
     }

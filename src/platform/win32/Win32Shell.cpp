@@ -29,9 +29,16 @@ std::wstring Widen(const std::string& text) {
 
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
+// The shell's ANSI functions take paths up to MAX_PATH; longer ones are refused here
+// rather than handed on.
+bool FitsPath(const std::string& path) { return path.size() < MAX_PATH; }
+
 class Win32Shell : public Shell {
 public:
     bool SaveShellLink(const std::string& linkPath, const ShellLink& link) override {
+        if (linkPath.empty() || !FitsPath(linkPath) || !FitsPath(link.Target) || !FitsPath(link.WorkingDirectory) ||
+            !FitsPath(link.IconFile))
+            return false;
         ComScope com;
         IShellLinkA* rawLink = nullptr;
         if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
@@ -49,6 +56,7 @@ public:
 
     int SysIconIndex(const std::string& path) override {
         SHFILEINFOA info = {};
+        if (path.empty() || !FitsPath(path)) return -1;
         if (!SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_SMALLICON))
             return -1;
         return info.iIcon;
@@ -56,6 +64,7 @@ public:
 
     intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& params,
                           const std::string& directory, int showCommand) override {
+        if (!FitsPath(file) || !FitsPath(directory)) return SE_ERR_FNF;
         ComScope com;
         const HINSTANCE result =
             ShellExecuteA(nullptr, OrNull(verb), file.c_str(), OrNull(params), OrNull(directory), showCommand);
