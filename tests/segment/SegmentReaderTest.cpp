@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "segment/Segment.h"
 #include "segment/SetKit.h"
@@ -277,12 +276,14 @@ TEST_F(SegReaderTest, ProgressOfAHundredMillionBytesRisesFromZeroToHundred) {
     head.insert(head.end(), h, h + 16);
     windows.WriteFileBytes(media + "disk.001", SegmentFile(1, head));
     {
-        // The data, as a second segment of zeros written straight on the host.
+        // The data: a second segment of zeros, made by writing its last byte.
         const auto label = SegmentFile(2, {});
-        std::ofstream file(platform::HostPathOf(media + "disk.002"), std::ios::binary);
-        file.write(reinterpret_cast<const char*>(label.data()), static_cast<std::streamsize>(label.size()));
-        file.seekp(kSize + 7);
-        file.put('\0');
+        auto file = platform::Files().Open(media + "disk.002", platform::OpenMode::Create);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->Write(label.data(), static_cast<int32_t>(label.size())), 8);
+        ASSERT_EQ(file->Seek(kSize + 7, platform::SeekOrigin::Begin), kSize + 7);
+        const uint8_t zero = 0;
+        ASSERT_EQ(file->Write(&zero, 1), 1);
     }
     std::vector<int32_t> seen;
     seg->OnSegShowProgress = [&](int32_t p) { seen.push_back(p); };
@@ -367,7 +368,7 @@ TEST_F(SegReaderTest, CheckFileRedirectsEntries) {
     const std::string work = windows.Scratch() + "work\\";
     seg->OnCheckFile = [&](std::string& path, compress::TCProcessMode) { path = work + path.substr(3); };
     ASSERT_EQ(ExpandMessage(), "");
-    EXPECT_EQ(windows.ReadFileText(work + "scratch\\out\\a\\sub\\two.txt"), "2222");
+    EXPECT_EQ(windows.ReadFileText(work + out.substr(3) + "a\\sub\\two.txt"), "2222");
     EXPECT_FALSE(windows.Exists(out));
 }
 

@@ -3,6 +3,7 @@
 // (also places that the writer would never choose).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,11 +108,13 @@ inline Bytes MakeSetStream(const std::vector<ArcSpec>& arcs, std::vector<uint16_
 
 // A segment file: the label with number, then the payload.
 inline Bytes SegmentFile(uint16_t number, const Bytes& payload) {
-    Bytes out(segment::TSegIdHeader::kSize);
+    Bytes out(segment::TSegIdHeader::kSize + payload.size());
     segment::TSegIdHeader label;
     label.SegNumber = number;
-    label.Encode(out.data());
-    out.insert(out.end(), payload.begin(), payload.end());
+    uint8_t bytes[segment::TSegIdHeader::kSize];
+    label.Encode(bytes);
+    std::copy(bytes, bytes + sizeof bytes, out.begin());
+    std::copy(payload.begin(), payload.end(), out.begin() + segment::TSegIdHeader::kSize);
     return out;
 }
 
