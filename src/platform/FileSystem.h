@@ -30,10 +30,13 @@ struct SearchRec {
     uint32_t Attr = 0;
 };
 
+// Every handle lets others read but not write: a writer needs the file to itself, a
+// reader fails while a writer holds it, and an open file cannot be deleted or renamed.
 enum class OpenMode {
-    Read,       // existing file, read only, others may read but not write
-    ReadWrite,  // existing file, read and write
-    Create,     // new or truncated file, read and write, default attributes
+    Read,       // existing file, read only
+    ReadWrite,  // existing file, read and write; fails on a read-only file
+    Create,     // new or truncated file, read and write, default attributes; fails over a
+                // read-only, hidden or system file
 };
 
 enum class SeekOrigin { Begin, Current, End };
@@ -58,7 +61,8 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // nullptr when the file cannot be opened or created.
+    // nullptr when the file cannot be opened or created. A path ending in a backslash never
+    // names a file; paths longer than MAX_PATH less one fail.
     virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
 
     // kInvalidAttributes when the path does not exist.
@@ -80,14 +84,19 @@ public:
     // "*.*" matches every name). Ordinary files are always admitted; entries that carry
     // faHidden, faSysFile, faDirectory or faVolumeID are admitted only when the filter holds
     // that bit too. A directory search also yields "." and ".." (not for a drive root).
+    // As on Windows, a wildcard mask also matches an entry's short name ("*.htm" finds
+    // "page.html"), ".*" matches a name without extension and trailing dots of the mask
+    // are dropped. Results come in no promised order.
     virtual std::vector<SearchRec> Find(const std::string& pattern, uint32_t attributeFilter) = 0;
 
     // Free bytes available on the drive that holds path; false when it cannot be told.
     virtual bool GetDiskFreeSpace(const std::string& path, int64_t& freeBytes) = 0;
 
-    // The short (8.3) form of an existing path; empty when the call fails.
+    // The short (8.3) form of an existing path (a relative path stays relative); empty when
+    // the call fails. A name that already is 8.3 stays as it is.
     virtual std::string GetShortPathName(const std::string& path) = 0;
-    // The path made absolute against the current directory, "." and ".." resolved.
+    // The path made absolute against the current directory, "." and ".." resolved, a final
+    // backslash kept; empty when the result would not fit MAX_PATH.
     virtual std::string GetFullPathName(const std::string& path) = 0;
 
     // As reported by the system: normally without a trailing backslash ("C:\WINDOWS").

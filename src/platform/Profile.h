@@ -24,11 +24,13 @@ public:
                                    const std::string& key, const std::string& defaultValue) = 0;
 
     // Key names of a section in file order; names that do not fit kProfileKeysBuffer are lost.
+    // A line without "=" is no key; keys beginning with ";" (comments) are not listed.
     virtual std::vector<std::string> ReadSectionKeys(const std::string& file, const std::string& section) = 0;
 
     // Creates the file and section when missing; an existing key (letter case ignored) keeps
     // its place and spelling and gets the value; a new key ends its section, a new section
-    // ends the file. Throws EOSError naming the file when the write is refused.
+    // ends the file. Throws EOSError "Unable to write to <file>" when the write is refused
+    // (read-only file, missing folder, bad name).
     virtual void WriteString(const std::string& file, const std::string& section,
                              const std::string& key, const std::string& value) = 0;
 };

@@ -14,10 +14,12 @@ enum class RootKey { LocalMachine = 1, CurrentUser = 2 };
 class RegistryKey {
 public:
     virtual ~RegistryKey() = default;
-    // A missing value gives "". A value of another type throws ERegistryException
-    // "Invalid data type for '<name>'". The empty name is the key's default value.
+    // A missing value gives "". A value of another type than REG_SZ or REG_EXPAND_SZ throws
+    // ERegistryException "Invalid data type for '<name>'". The empty name is the key's
+    // default value.
     virtual std::string ReadString(const std::string& name) = 0;
-    // REG_SZ with its terminating zero; a refused write throws ERegistryException naming the value.
+    // REG_SZ with its terminating zero; a refused write (the key was deleted meanwhile, say)
+    // throws ERegistryException "Failed to set data for '<name>'".
     virtual void WriteString(const std::string& name, const std::string& value) = 0;
     // REG_DWORD; only tests and tools need another type than strings.
     virtual void WriteInteger(const std::string& name, uint32_t value) = 0;
@@ -28,7 +30,7 @@ class Registry {
 public:
     virtual ~Registry() = default;
     // nullptr when the key is missing (create false) or cannot be created (create true);
-    // create makes every missing parent.
+    // create makes every missing parent. Key names longer than 255 characters fail.
     virtual std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, bool create) = 0;
     // The key with all its subkeys and values, deepest first. A missing key is not an error
     // (true); false when something could not be deleted.

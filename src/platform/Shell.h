@@ -27,13 +27,17 @@ public:
     virtual ~Shell() = default;
     // Writes (replaces) a .lnk file; false when it cannot be written. The folder must exist.
     virtual bool SaveShellLink(const std::string& linkPath, const ShellLink& link) = 0;
-    // Index of the path's small icon in the system image list; -1 when the shell knows nothing.
+    // Index of the path's small icon in the system image list; -1 when the shell knows nothing
+    // (the host backend: -1 for a missing path, small fixed numbers otherwise).
     virtual int SysIconIndex(const std::string& path) = 0;
-    // ShellExecute: verb empty for the default verb. Result above 32 on success.
+    // ShellExecute: verb empty for the default verb. Result above 32 on success. The host
+    // backend starts nothing: it records the request and succeeds when the file exists.
     virtual intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& params,
                                   const std::string& directory, int showCommand) = 0;
     // CreateProcess with a new console, waiting without limit when wait is set.
-    // False when the process cannot be started.
+    // False when the process cannot be started. The host backend records the request and
+    // succeeds when the program exists (as given, or as a bare name in the current directory
+    // or the system folders, ".exe" added to a name without extension).
     virtual bool RunProcess(const std::string& commandLine, uint16_t showWindow, bool wait) = 0;
 };
 
