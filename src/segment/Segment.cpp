@@ -234,7 +234,7 @@ void TSegCompress::ReadSpanned(void* buffer, int32_t count) {
         out += n;
         segRemaining_ -= n;
         count -= n;
-        Yield();
+        LetMessagesRun();
     }
 }
 
@@ -441,7 +441,7 @@ void TSegCompress::ExpandTempArchive(const std::string& tempArchive, TSegArc& ar
     ExpandArchiveFile(tempArchive, &arc.Files);
 }
 
-void TSegCompress::Yield() {
+void TSegCompress::LetMessagesRun() {
     if (ProcessMessages) ProcessMessages();
 }
 

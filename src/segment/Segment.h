@@ -164,7 +164,7 @@ private:
     void CopySetBytes(platform::File& out, int32_t count, bool reportProgress);
     void SkipSetBytes(int32_t count);
     void ReadListFile(TSegArc& arc, int32_t recordLength);
-    void Yield();
+    void LetMessagesRun();
 
     std::string segBaseName_;
     std::string segDir_;
