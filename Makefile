@@ -35,7 +35,7 @@ test-win64: win64
 test: host win64 win32 release
 	$(MAKE) --no-print-directory test-host test-win64
 
-demo: release
+demo: release win32
 	tools/demo.sh
 
 bench: release
