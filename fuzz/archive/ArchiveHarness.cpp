@@ -168,9 +168,19 @@ void Configure(TCompress& engine, const std::string& folder, const uint8_t* data
     };
 }
 
+ArchiveRunResult RunWithBudget(const uint8_t* data, size_t size, const std::string& folder);
+
 }  // namespace
 
 ArchiveRunResult RunArchiveInput(const uint8_t* data, size_t size, const std::string& folder) {
+    ArchiveRunResult result = RunWithBudget(data, size, folder);
+    RemoveTree(folder);
+    return result;
+}
+
+namespace {
+
+ArchiveRunResult RunWithBudget(const uint8_t* data, size_t size, const std::string& folder) {
     ArchiveRunResult result;
     platform::ScopedBackend budget(std::make_unique<BudgetBackend>(platform::Current()));
     const std::vector<uint8_t> bytes(data, data + size);
@@ -221,8 +231,8 @@ ArchiveRunResult RunArchiveInput(const uint8_t* data, size_t size, const std::st
     } catch (const Exception&) {
     }
 
-    RemoveTree(folder);
     return result;
 }
 
+}  // namespace
 }  // namespace tarnwick::fuzz
