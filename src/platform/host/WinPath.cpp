@@ -203,7 +203,8 @@ void ShortNameParts(const std::string& longName, std::string& base, std::string&
 }
 
 std::string MakeShortName(const std::string& base, const std::string& extension, int number) {
-    const std::string tail = "~" + std::to_string(number);
+    std::string tail(1, '~');
+    tail += std::to_string(number);
     std::string name = base.substr(0, tail.size() >= 8 ? 0 : 8 - tail.size()) + tail;
     if (!extension.empty()) name += "." + extension;
     return name;

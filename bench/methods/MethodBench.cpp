@@ -1,7 +1,8 @@
-// lh5_bench [megabytes]: times the LH5 encoder and expander on the generated corpus (16 MB
-// unless given), reports MB/s and the compression ratio per half and for the whole, and
-// times lhasa extracting the same stream wrapped as an -lh5- member (printed to /dev/null)
-// in the same run; the last line is the ratio of the two expansion speeds.
+// method_bench lzh|lh5 [megabytes]: times a method's encoder and expander on the generated
+// corpus (16 MB unless given), reports MB/s and the compression ratio per half and for the
+// whole, and times lhasa extracting the same stream wrapped as an LHA member (-lh1- carries
+// the LZH bit stream, -lh5- the LH5 one; printed to /dev/null) in the same run; the last line
+// is the ratio of the two expansion speeds.
 //
 // Times are processor time (user + system), best of several runs, so that other work on a
 // shared machine distorts them less; lhasa's comes from /usr/bin/time when it exists (else
@@ -29,12 +30,27 @@ using Clock = std::chrono::steady_clock;
 
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
+struct Method {
+    const char* name;        // as the user names it
+    const char* title;       // as the report prints it
+    const char* lhaMethod;   // the LHA member method carrying the same bit stream
+    void (*encode)(Stream&, int64_t, compress::EncodeSink&);
+    void (*expand)(compress::TCompThreadSafety&, int32_t);
+};
+
+constexpr Method kMethods[] = {
+    {"lzh", "LZH", "-lh1-", compress::EncodeLZH, compress::ExpandLZH},
+    {"lh5", "LH5", "-lh5-", compress::EncodeLH5, compress::ExpandLH5},
+};
+
+const Method* method = nullptr;
+
 std::vector<uint8_t> Encode(const std::vector<uint8_t>& data) {
     MemoryStream source(data);
     MemoryStream coded;
     coded.Bytes().reserve(data.size());
     compress::EncodeSink sink(coded, 0);
-    compress::EncodeLH5(source, static_cast<int64_t>(data.size()), sink);
+    method->encode(source, static_cast<int64_t>(data.size()), sink);
     sink.Flush();
     return std::move(coded.Bytes());
 }
@@ -47,7 +63,7 @@ std::vector<uint8_t> Expand(const std::vector<uint8_t>& stream, size_t count) {
     expanded.Bytes().reserve(count);
     compress::TCompThreadSafety run;
     run.BeginRun(expanded, source, false, 0, static_cast<int32_t>(stream.size()), {});
-    compress::ExpandLH5(run, static_cast<int32_t>(count));
+    method->expand(run, static_cast<int32_t>(count));
     run.FinishRun();
     return std::move(expanded.Bytes());
 }
@@ -102,10 +118,16 @@ Figures Measure(const char* label, const std::vector<uint8_t>& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const size_t megabytes = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 16;
+    for (const Method& m : kMethods)
+        if (argc > 1 && std::string(argv[1]) == m.name) method = &m;
+    if (!method) {
+        std::fprintf(stderr, "usage: method_bench lzh|lh5 [megabytes]\n");
+        return 2;
+    }
+    const size_t megabytes = argc > 2 ? static_cast<size_t>(std::atoi(argv[2])) : 16;
     const size_t size = megabytes << 20;
     const std::vector<uint8_t> corpus = bench::MakeBenchCorpus(size);
-    std::printf("LH5 on a %zu MB generated corpus (first half text-like, second half binary-like)\n", megabytes);
+    std::printf("%s on a %zu MB generated corpus (first half text-like, second half binary-like)\n", method->title, megabytes);
 
     const auto half = static_cast<std::ptrdiff_t>(size / 2);
     Measure("text half", std::vector<uint8_t>(corpus.begin(), corpus.begin() + half));
@@ -117,25 +139,25 @@ int main(int argc, char** argv) {
         return 0;
     }
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / "tarnwick-lh5-bench";
+    const fs::path folder = fs::temp_directory_path() / (std::string("tarnwick-") + method->name + "-bench");
     fs::create_directories(folder);
     const fs::path archive = folder / "corpus.lzh";
     {
-        const std::vector<uint8_t> lzh = test::WrapLzh("-lh5-", "corpus.bin", corpus, whole.coded);
+        const std::vector<uint8_t> lzh = test::WrapLzh(method->lhaMethod, "corpus.bin", corpus, whole.coded);
         std::ofstream out(archive, std::ios::binary);
         out.write(reinterpret_cast<const char*>(lzh.data()), static_cast<std::streamsize>(lzh.size()));
     }
     // lhasa checks the CRC of what it extracts: an error means it did not get our bytes back.
     if (std::system(("lhasa t '" + archive.string() + "' >/dev/null 2>&1").c_str()) != 0) {
-        std::printf("lhasa reports an error on our -lh5- stream\n");
+        std::printf("lhasa reports an error on our %s stream\n", method->lhaMethod);
         return 1;
     }
     const std::string command = "lhasa p '" + archive.string() + "' >/dev/null";
     double lhasa = 1e30;
     for (int i = 0; i < 5; ++i) lhasa = std::min(lhasa, CommandSeconds(command, folder));
     fs::remove_all(folder);
-    std::printf("lhasa -lh5- extraction to /dev/null: %6.1f MB/s (processor time, process start included)\n",
-                MBps(corpus.size(), lhasa));
+    std::printf("lhasa %s extraction to /dev/null: %6.1f MB/s (processor time, process start included)\n",
+                method->lhaMethod, MBps(corpus.size(), lhasa));
     std::printf("our expander / lhasa: %.2fx\n", lhasa / whole.expand);
     return 0;
 }
