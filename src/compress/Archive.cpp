@@ -3,17 +3,12 @@
 #include <cmath>
 
 #include "compress/Compress.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 
 namespace tarnwick::compress {
 
 namespace {
-
-// The part of a path up to and including its last backslash or colon.
-std::string FolderPart(const std::string& path) {
-    const auto at = path.find_last_of("\\:");
-    return at == std::string::npos ? std::string() : path.substr(0, at + 1);
-}
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -155,16 +155,4 @@ inline std::string SegmentFileName(const std::string& baseName, const std::strin
     return baseName + "." + digits;
 }
 
-// The folder part of a path: up to and including the last "\" or ":"; empty without either.
-inline std::string FolderPart(const std::string& path) {
-    const auto cut = path.find_last_of("\\:");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-// The file-name part of a path: what follows the last "\" or ":".
-inline std::string NamePart(const std::string& path) {
-    const auto cut = path.find_last_of("\\:");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 }  // namespace tarnwick::segment

@@ -2,23 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "platform/Stream.h"
 
 namespace tarnwick::segment {
 
 namespace {
-
-std::string LowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::string WithoutTrailingBackslash(std::string path) {
-    if (!path.empty() && path.back() == '\\') path.pop_back();
-    return path;
-}
 
 void CreateFolderPath(const std::string& folder) {
     auto& files = platform::Files();
@@ -129,7 +119,7 @@ TSegWriter::TSegWriter() {
 }
 
 void TSegWriter::SetSegBaseName(const std::string& value) {
-    segBaseName_ = value.empty() ? "segdata" : LowerCase(NamePart(value));
+    segBaseName_ = value.empty() ? "segdata" : LowerCaseAscii(FileNamePart(value));
 }
 
 void TSegWriter::SetSegDir(const std::string& value) {

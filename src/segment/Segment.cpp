@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "ui/Dialogs.h"
 
@@ -13,17 +14,6 @@ namespace {
 constexpr const char* kRetryTail = "Correct and then press OK, or Cancel to abort";
 // A line feed then a carriage return, in that order, between the two lines of a retry text.
 constexpr const char* kRetryBreak = "\n\r";
-
-std::string LowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::string WithoutTrailingBackslash(std::string path) {
-    if (!path.empty() && path.back() == '\\') path.pop_back();
-    return path;
-}
 
 // The text of a NUL-padded field: up to the first NUL byte, or the whole field.
 std::string TextUpToNul(const uint8_t* bytes, size_t length) {
@@ -83,11 +73,11 @@ TSegCompress::TSegCompress() {
 TSegCompress::~TSegCompress() = default;
 
 void TSegCompress::SetSegBaseName(const std::string& value) {
-    segBaseName_ = value.empty() ? "SegData" : LowerCase(NamePart(value));
+    segBaseName_ = value.empty() ? "SegData" : LowerCaseAscii(FileNamePart(value));
 }
 
 void TSegCompress::SetSegDir(const std::string& value) {
-    segDir_ = value.empty() ? "a:\\" : LowerCase(platform::Files().GetFullPathName(value));
+    segDir_ = value.empty() ? "a:\\" : LowerCaseAscii(platform::Files().GetFullPathName(value));
 }
 
 void TSegCompress::SetSegExt(const std::string& value) { segExt_ = value.size() > 3 ? value.substr(0, 3) : value; }
@@ -96,7 +86,7 @@ void TSegCompress::SetSegSize(int32_t value) { segSize_ = std::max<int32_t>(valu
 
 void TSegCompress::SetSegTmpDir(const std::string& value) {
     const std::string folder = value.empty() ? platform::Files().GetCurrentDirectory() : value;
-    segTmpDir_ = LowerCase(WithoutTrailingBackslash(folder));
+    segTmpDir_ = LowerCaseAscii(WithoutTrailingBackslash(folder));
 }
 
 // --- TSegCompress: a run ------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "startup/InstallPlan.h"
 
 #include "startup/Workspace.h"
-#include "utilities/PathText.h"
+#include "platform/PathText.h"
 #include "utilities/ShellUtils.h"
 
 namespace tarnwick::startup {
@@ -40,7 +40,7 @@ std::string BaseFolderPath(BaseFolder folder, const std::string& installDir) {
 }
 
 void BuildInstallPlan() {
-    Main_Dir = utilities::WithTrailingBackslash(Main_Dir);
+    Main_Dir = WithTrailingBackslash(Main_Dir);
     const auto installDir = Main_Dir;
     TargetPaths.clear();
     SourcePaths.clear();
@@ -51,14 +51,14 @@ void BuildInstallPlan() {
         while (rest.find('\t') != std::string::npos) ApplyToken(utilities::SplitFirst(rest, '\t'), dir, installDir);
         while (rest.find(',') != std::string::npos) ApplyToken(utilities::SplitFirst(rest, ','), dir, installDir);
         SourcePaths.push_back(WorkDir + WithoutDrive(rest));
-        TargetPaths.push_back(dir + utilities::FileNamePart(rest));
+        TargetPaths.push_back(dir + FileNamePart(rest));
     }
 }
 
 std::string ResolvePrefixedPath(const std::string& path) {
     // The installation directory is put in front of a name; it needs its backslash even
     // before the plan has normalised Main_Dir.
-    const auto installDir = Main_Dir.empty() ? Main_Dir : utilities::WithTrailingBackslash(Main_Dir);
+    const auto installDir = Main_Dir.empty() ? Main_Dir : WithTrailingBackslash(Main_Dir);
     auto rest = path;
     auto result = Main_Dir;
     for (const auto& prefix : PathPrefixes) {

@@ -1,7 +1,7 @@
 #include "startup/RunMode.h"
 
 #include "platform/Platform.h"
-#include "utilities/PathText.h"
+#include "platform/PathText.h"
 #include "utilities/ShellUtils.h"
 
 namespace tarnwick::startup {
@@ -12,7 +12,7 @@ void EnterUninstallFolder(const CommandLine& args) {
     std::string command;
     if (auto key = platform::Reg().OpenKey(platform::RootKey::LocalMachine, kUninstallKey + title, false))
         command = key->ReadString(kUninstallStringValue);
-    const auto folder = utilities::FolderPart(command);
+    const auto folder = FolderPart(command);
     if (!folder.empty()) platform::Files().SetCurrentDirectory(folder);
 }
 
@@ -20,7 +20,7 @@ bool DecideRunMode(const CommandLine& args) {
     ApplicationTitle = kInstallTitle;
     UninstallMode = false;
     EnterUninstallFolder(args);
-    const auto log = utilities::WithTrailingBackslash(platform::Files().GetCurrentDirectory()) + kUninstallLogName;
+    const auto log = WithTrailingBackslash(platform::Files().GetCurrentDirectory()) + kUninstallLogName;
     if (utilities::FileHasAttr(log, 0) && !utilities::FileHasAttr(log, platform::faDirectory)) {
         UninstallMode = true;
         ApplicationTitle = kUninstallTitle;

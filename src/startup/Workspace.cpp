@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/Platform.h"
-#include "utilities/PathText.h"
+#include "platform/PathText.h"
 #include "utilities/ShellUtils.h"
 
 namespace tarnwick::startup {
@@ -37,12 +37,12 @@ std::string WorkspaceStamp() {
 void InitWorkspace(const CommandLine& args) {
     auto& files = platform::Files();
     const auto stamp = WorkspaceStamp();
-    SourceDir = utilities::WithTrailingBackslash(files.GetCurrentDirectory());
+    SourceDir = WithTrailingBackslash(files.GetCurrentDirectory());
 
     std::optional<std::string> folderNotEntered;
     if (!args.empty()) {
         const auto joined = JoinArguments(args);
-        if (utilities::FileNamePart(joined).empty()) {
+        if (FileNamePart(joined).empty()) {
             SourceDir = joined;
             if (!files.SetCurrentDirectory(joined)) folderNotEntered = joined;
         }

@@ -5,7 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Platform.h"
 #include "ui/Dialogs.h"
-#include "utilities/PathText.h"
+#include "platform/PathText.h"
 #include "utilities/ShellUtils.h"
 
 namespace tarnwick::utilities {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "utilities/PathText.h"
+#include "platform/PathText.h"
 
 namespace tarnwick::utilities {
 

@@ -1,7 +1,7 @@
 // The string cutters every script record is parsed with, and the path text helpers.
 #include <gtest/gtest.h>
 
-#include "utilities/PathText.h"
+#include "platform/PathText.h"
 #include "utilities/ShellUtils.h"
 
 namespace tarnwick::utilities {

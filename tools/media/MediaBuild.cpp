@@ -13,6 +13,7 @@
 
 #include "HostWindows.h"
 #include "Terminal.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "platform/Stream.h"
 #include "segment/SegWriter.h"
@@ -265,7 +266,7 @@ void BuildMedia(const BuildOptions& options) {
         stdfs::copy_file(options.Setup, options.OutDir / "setup.exe", stdfs::copy_options::overwrite_existing);
 
     uintmax_t mediaBytes = 0;
-    for (const auto& path : segments) mediaBytes += stdfs::file_size(options.OutDir / segment::NamePart(path));
+    for (const auto& path : segments) mediaBytes += stdfs::file_size(options.OutDir / FileNamePart(path));
     std::cout << "built " << options.OutDir.string() << ": " << files.size() << " files, " << totalBytes << " bytes as "
               << compress::MethodID(options.Method) << " in " << segments.size() << " segment"
               << (segments.size() == 1 ? "" : "s") << " (" << mediaBytes << " bytes), template " << source.Template

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace tarnwick::utilities {
+namespace tarnwick {
 
 // The part after the last "\" or ":"; empty for a folder ("C:\dir\") or a drive ("D:").
 std::string FileNamePart(const std::string& path);
@@ -17,5 +17,7 @@ std::string WithTrailingBackslash(const std::string& path);
 std::string WithoutTrailingBackslash(const std::string& path);
 // Letter case ignored for the ASCII letters, as Windows compares file names.
 bool SameFileName(const std::string& a, const std::string& b);
+// The ASCII letters in lower case, as the segment reader keeps its folder and file names.
+std::string LowerCaseAscii(std::string text);
 
-}  // namespace tarnwick::utilities
+}  // namespace tarnwick

@@ -1,8 +1,8 @@
-#include "utilities/PathText.h"
+#include "platform/PathText.h"
 
 #include <algorithm>
 
-namespace tarnwick::utilities {
+namespace tarnwick {
 
 namespace {
 std::string::size_type LastSeparator(const std::string& path) { return path.find_last_of("\\:"); }
@@ -35,4 +35,9 @@ bool SameFileName(const std::string& a, const std::string& b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
-}  // namespace tarnwick::utilities
+std::string LowerCaseAscii(std::string text) {
+    for (char& c : text) c = LowerAscii(c);
+    return text;
+}
+
+}  // namespace tarnwick
