@@ -251,6 +251,13 @@ TEST_F(VirtualWindowsTest, PathEdges) {
     EXPECT_EQ(Files().Open(s + "dir", OpenMode::Create), nullptr) << "a folder cannot be opened as a file";
     EXPECT_FALSE(Files().DeleteFile(s + "missing.txt"));
 
+    // A forward slash separates names as a backslash does; at the end it names a folder, so
+    // no file is made under the name before it.
+    EXPECT_EQ(Files().Open(s + "new.txt/", OpenMode::Create), nullptr);
+    EXPECT_EQ(Files().GetAttributes(s + "new.txt"), kInvalidAttributes);
+    windows.WriteFileBytes(s + "dir\\slash.txt", "y");
+    EXPECT_NE(Files().GetAttributes(s + "dir/slash.txt"), kInvalidAttributes);
+
     // Over-long paths fail instead of being cut.
     EXPECT_EQ(Files().GetFullPathName(s + std::string(300, 'n')), "");
     EXPECT_EQ(Files().GetFullPathName(std::string(300, 'n')), "");

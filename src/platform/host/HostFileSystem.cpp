@@ -297,7 +297,8 @@ bool HostFileSystem::IsOpen(const stdfs::path& host) const { return open_->ByPat
 
 std::unique_ptr<File> HostFileSystem::Open(const std::string& path, OpenMode mode) {
     const auto where = Locate(path);
-    if (!where || where->Full.IsRoot() || where->IsDirectory) return nullptr;
+    // A path ending in a separator names a folder: no file is opened or made under it.
+    if (!where || where->Full.IsRoot() || where->IsDirectory || where->TrailingSeparator) return nullptr;
     const bool writer = mode != OpenMode::Read;
     const std::string key = where->Host.string();
     const auto open = open_->ByPath.find(key);
