@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compress/Compress.h"
+#include "platform/Forwarding.h"
 #include "platform/Platform.h"
 
 namespace tarnwick::fuzz {
@@ -18,68 +19,44 @@ using compress::TCompress;
 
 // A file whose writes count against the disk budget; a write past it is cut short, as on a
 // full disk.
-class BudgetFile : public platform::File {
+class BudgetFile : public platform::ForwardingFile {
 public:
-    BudgetFile(std::unique_ptr<platform::File> inner, int64_t& used) : inner_(std::move(inner)), used_(used) {}
-    int32_t Read(void* buffer, int32_t count) override { return inner_->Read(buffer, count); }
+    BudgetFile(std::unique_ptr<platform::File> inner, int64_t& used)
+        : platform::ForwardingFile(std::move(inner)), used_(used) {}
     int32_t Write(const void* buffer, int32_t count) override {
         const auto allowed = static_cast<int32_t>(std::clamp<int64_t>(kDiskBudget - used_, 0, count));
-        const int32_t n = allowed > 0 ? inner_->Write(buffer, allowed) : 0;
+        const int32_t n = allowed > 0 ? inner().Write(buffer, allowed) : 0;
         if (n > 0) used_ += n;
         return n;
     }
-    int64_t Seek(int64_t offset, platform::SeekOrigin origin) override { return inner_->Seek(offset, origin); }
-    int64_t Size() override { return inner_->Size(); }
-    bool SetDosTime(int32_t dosTime) override { return inner_->SetDosTime(dosTime); }
-    int32_t GetDosTime() override { return inner_->GetDosTime(); }
-    bool Close() override { return inner_->Close(); }
 
 private:
-    std::unique_ptr<platform::File> inner_;
     int64_t& used_;
 };
 
-class BudgetFiles : public platform::FileSystem {
+class BudgetFiles : public platform::ForwardingFileSystem {
 public:
-    explicit BudgetFiles(platform::FileSystem& inner) : inner_(inner) {}
+    using platform::ForwardingFileSystem::ForwardingFileSystem;
     std::unique_ptr<platform::File> Open(const std::string& p, platform::OpenMode m) override {
-        auto file = inner_.Open(p, m);
+        auto file = inner().Open(p, m);
         if (!file) return file;
         return std::make_unique<BudgetFile>(std::move(file), used_);
     }
-    uint32_t GetAttributes(const std::string& p) override { return inner_.GetAttributes(p); }
-    bool SetAttributes(const std::string& p, uint32_t a) override { return inner_.SetAttributes(p, a); }
-    bool DeleteFile(const std::string& p) override { return inner_.DeleteFile(p); }
-    bool RenameFile(const std::string& f, const std::string& t) override { return inner_.RenameFile(f, t); }
-    bool CreateDirectory(const std::string& p) override { return inner_.CreateDirectory(p); }
-    bool RemoveDirectory(const std::string& p) override { return inner_.RemoveDirectory(p); }
-    std::string GetCurrentDirectory() override { return inner_.GetCurrentDirectory(); }
-    bool SetCurrentDirectory(const std::string& p) override { return inner_.SetCurrentDirectory(p); }
-    std::vector<platform::SearchRec> Find(const std::string& p, uint32_t f) override { return inner_.Find(p, f); }
     bool GetDiskFreeSpace(const std::string&, int64_t& bytes) override {
         bytes = kDiskBudget - used_;
         return true;
     }
-    std::string GetShortPathName(const std::string& p) override { return inner_.GetShortPathName(p); }
-    std::string GetFullPathName(const std::string& p) override { return inner_.GetFullPathName(p); }
-    std::string GetWindowsDirectory() override { return inner_.GetWindowsDirectory(); }
 
 private:
-    platform::FileSystem& inner_;
     int64_t used_ = 0;
 };
 
-class BudgetBackend : public platform::Backend {
+class BudgetBackend : public platform::ForwardingBackend {
 public:
-    explicit BudgetBackend(platform::Backend& inner) : inner_(inner), files_(inner.Files()) {}
+    explicit BudgetBackend(platform::Backend& inner) : platform::ForwardingBackend(inner), files_(inner.Files()) {}
     platform::FileSystem& Files() override { return files_; }
-    platform::Profile& Profiles() override { return inner_.Profiles(); }
-    platform::Registry& Reg() override { return inner_.Reg(); }
-    platform::Shell& ShellServices() override { return inner_.ShellServices(); }
-    platform::System& Sys() override { return inner_.Sys(); }
 
 private:
-    platform::Backend& inner_;
     BudgetFiles files_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "ArchiveBytes.h"
 #include "compress/Compress.h"
+#include "platform/Forwarding.h"
 #include "support/TestSupport.h"
 
 namespace tarnwick::compress {
@@ -15,52 +16,28 @@ using test::RawEntry;
 
 // Forwards to the backend in use, with a chosen free-space answer and a log of the folders
 // created: the seam for the free-space and folder rules.
-class SpyFiles : public platform::FileSystem {
+class SpyFiles : public platform::ForwardingFileSystem {
 public:
-    explicit SpyFiles(platform::FileSystem& inner) : inner_(inner) {}
+    using platform::ForwardingFileSystem::ForwardingFileSystem;
     bool freeSpaceKnown = true;
     int64_t freeSpace = 0;
     std::vector<std::string> freeSpaceAsked, created;
 
-    std::unique_ptr<platform::File> Open(const std::string& p, platform::OpenMode m) override { return inner_.Open(p, m); }
-    uint32_t GetAttributes(const std::string& p) override { return inner_.GetAttributes(p); }
-    bool SetAttributes(const std::string& p, uint32_t a) override { return inner_.SetAttributes(p, a); }
-    bool DeleteFile(const std::string& p) override { return inner_.DeleteFile(p); }
-    bool RenameFile(const std::string& f, const std::string& t) override { return inner_.RenameFile(f, t); }
     bool CreateDirectory(const std::string& p) override {
         created.push_back(p);
-        return inner_.CreateDirectory(p);
+        return inner().CreateDirectory(p);
     }
-    bool RemoveDirectory(const std::string& p) override { return inner_.RemoveDirectory(p); }
-    std::string GetCurrentDirectory() override { return inner_.GetCurrentDirectory(); }
-    bool SetCurrentDirectory(const std::string& p) override { return inner_.SetCurrentDirectory(p); }
-    std::vector<platform::SearchRec> Find(const std::string& p, uint32_t f) override { return inner_.Find(p, f); }
     bool GetDiskFreeSpace(const std::string& p, int64_t& bytes) override {
         freeSpaceAsked.push_back(p);
         bytes = freeSpace;
         return freeSpaceKnown;
     }
-    std::string GetShortPathName(const std::string& p) override { return inner_.GetShortPathName(p); }
-    std::string GetFullPathName(const std::string& p) override { return inner_.GetFullPathName(p); }
-    std::string GetWindowsDirectory() override { return inner_.GetWindowsDirectory(); }
-
-private:
-    platform::FileSystem& inner_;
 };
 
-class SpyBackend : public platform::Backend {
+class SpyBackend : public platform::ForwardingBackend {
 public:
-    explicit SpyBackend(platform::Backend& inner) : inner_(inner), files(inner.Files()) {}
+    explicit SpyBackend(platform::Backend& inner) : platform::ForwardingBackend(inner), files(inner.Files()) {}
     platform::FileSystem& Files() override { return files; }
-    platform::Profile& Profiles() override { return inner_.Profiles(); }
-    platform::Registry& Reg() override { return inner_.Reg(); }
-    platform::Shell& ShellServices() override { return inner_.ShellServices(); }
-    platform::System& Sys() override { return inner_.Sys(); }
-
-private:
-    platform::Backend& inner_;
-
-public:
     SpyFiles files;
 };
 

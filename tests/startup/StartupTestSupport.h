@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/Forwarding.h"
 #include "platform/Platform.h"
 #include "startup/Workspace.h"
 #include "support/TestSupport.h"
@@ -32,17 +33,13 @@ private:
 
 // The backend in use, seen with its clock stopped at now. Install over the current one
 // with ScopedBackend; it borrows the current backend, which must outlive it.
-class FixedClockBackend : public platform::Backend {
+class FixedClockBackend : public platform::ForwardingBackend {
 public:
-    FixedClockBackend(platform::Backend& inner, platform::LocalTime now) : inner_(inner), clock_(inner.Sys(), now) {}
-    platform::FileSystem& Files() override { return inner_.Files(); }
-    platform::Profile& Profiles() override { return inner_.Profiles(); }
-    platform::Registry& Reg() override { return inner_.Reg(); }
-    platform::Shell& ShellServices() override { return inner_.ShellServices(); }
+    FixedClockBackend(platform::Backend& inner, platform::LocalTime now)
+        : platform::ForwardingBackend(inner), clock_(inner.Sys(), now) {}
     platform::System& Sys() override { return clock_; }
 
 private:
-    platform::Backend& inner_;
     FixedClock clock_;
 };
 
