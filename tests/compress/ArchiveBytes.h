@@ -2,6 +2,7 @@
 // ones no writer would produce.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -58,9 +59,12 @@ inline Bytes EntryBytes(const RawEntry& e) {
     h.LockLevel = e.lockLevel;
     uint8_t bytes[compress::kEntryHeaderSize];
     h.Encode(bytes);
-    Bytes out(bytes, bytes + compress::kEntryHeaderSize);
-    out.insert(out.end(), e.name.begin(), e.name.end());
-    out.insert(out.end(), e.data.begin(), e.data.end());
+    // Laid out in one allocation (growing a vector filled from an array here draws a false
+    // -Warray-bounds from GCC 12).
+    Bytes out(compress::kEntryHeaderSize + e.name.size() + e.data.size());
+    auto at = std::copy(bytes, bytes + compress::kEntryHeaderSize, out.begin());
+    at = std::copy(e.name.begin(), e.name.end(), at);
+    std::copy(e.data.begin(), e.data.end(), at);
     return out;
 }
 
