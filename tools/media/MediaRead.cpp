@@ -19,6 +19,11 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
+// "1 segment", "2 segments": a count with its noun.
+std::string Counted(int64_t count, const std::string& one, const std::string& many = {}) {
+    return std::to_string(count) + " " + (count == 1 ? one : many.empty() ? one + "s" : many);
+}
+
 enum class Mode { List, Test, Extract };
 
 constexpr const char* kSourceDir = "D:\\";
@@ -283,11 +288,12 @@ int Run(Mode mode, const stdfs::path& mediaDir, const stdfs::path& outDir, bool 
     if (mode == Mode::Extract) {
         windows.MoveOut(workDir, outDir);
         if (status == 0)
-            std::cout << "extracted " << files << " files from " << found.Segments << " segments into " << outDir.string()
-                      << "\n";
+            std::cout << "extracted " << Counted(files, "file") << " from " << Counted(found.Segments, "segment")
+                      << " into " << outDir.string() << "\n";
     } else if (status == 0) {
-        std::cout << (mode == Mode::List ? "\n" : "") << reader.Entries() << " entries, " << reader.Bytes() << " bytes, "
-                  << reader.Packed() << " packed, in " << found.Segments << " segments (" << found.Bytes << " bytes)\n";
+        std::cout << (mode == Mode::List ? "\n" : "") << Counted(reader.Entries(), "entry", "entries") << ", "
+                  << reader.Bytes() << " bytes, " << reader.Packed() << " packed, in " << Counted(found.Segments, "segment")
+                  << " (" << found.Bytes << " bytes)\n";
     }
     if (mode == Mode::Test && status == 0) {
         if (reader.BadEntries() > 0) {
