@@ -28,6 +28,17 @@ void BuildDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t
 // lengths must all be 0). Raises ELZHBadDecodeTable when symbol is not below nchar.
 void FillSingleSymbolTable(int nchar, int symbol, int tablebits, uint16_t* table);
 
+// Follows a code longer than the table's bits through the overflow tree: from node j, the
+// window's bits after the first tablebits choose left (0) or right (1) until a symbol.
+inline int WalkOverflowTree(uint32_t window, int j, int tablebits, int nchar, const Lh5Tree& tree) {
+    uint32_t mask = 1u << (15 - tablebits);
+    do {
+        j = (window & mask) ? tree.right[j] : tree.left[j];
+        mask >>= 1;
+    } while (j >= nchar);
+    return j;
+}
+
 // Decodes one symbol at the front of the reader's window and discards its code.
 // Preconditions, which both builders above establish: every entry reachable from the table
 // is below nchar or a node below nchar + kTreeNodes - nchar, every tree path ends in a
@@ -37,13 +48,7 @@ inline int DecodeSymbol(Reader& in, const uint16_t* table, int tablebits, const 
                         const Lh5Tree& tree) {
     const uint32_t window = in.Window();
     int j = table[window >> (16 - tablebits)];
-    if (j >= nchar) {
-        uint32_t mask = 1u << (15 - tablebits);
-        do {
-            j = (window & mask) ? tree.right[j] : tree.left[j];
-            mask >>= 1;
-        } while (j >= nchar);
-    }
+    if (j >= nchar) j = WalkOverflowTree(window, j, tablebits, nchar, tree);
     in.SkipBits(lengths[j]);
     return j;
 }
@@ -68,12 +73,7 @@ inline int DecodeFastSymbol(Reader& in, const uint16_t* fast, int tablebits, con
         in.SkipBits(static_cast<int>(entry >> kFastLengthShift));
         return static_cast<int>(entry & ((1u << kFastLengthShift) - 1));
     }
-    int j = static_cast<int>(entry & ~uint32_t{kFastNode});
-    uint32_t mask = 1u << (15 - tablebits);
-    do {
-        j = (window & mask) ? tree.right[j] : tree.left[j];
-        mask >>= 1;
-    } while (j >= nchar);
+    const int j = WalkOverflowTree(window, static_cast<int>(entry & ~uint32_t{kFastNode}), tablebits, nchar, tree);
     in.SkipBits(lengths[j]);
     return j;
 }
