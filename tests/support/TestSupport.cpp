@@ -105,6 +105,15 @@ void VirtualWindows::CreateDirectories(const std::string& windowsPath) {
     if (!platform::Files().CreateDirectory(full)) throw std::runtime_error("cannot create folder " + full);
 }
 
+bool UnderWine() {
+#ifdef _WIN32
+    static const bool wine = platform::Reg().KeyExists(platform::RootKey::LocalMachine, "Software\\Wine");
+    return wine;
+#else
+    return false;
+#endif
+}
+
 bool RemoveTree(const std::string& windowsFolder) {
     auto& files = platform::Files();
     const std::string folder = WithBackslash(windowsFolder);

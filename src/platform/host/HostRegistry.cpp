@@ -19,6 +19,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/host/HostBackend.h"
+#include "platform/host/Layout.h"
 #include "platform/host/WinPath.h"
 
 namespace tarnwick::platform::host {
@@ -40,6 +41,12 @@ struct Key {
     std::string Path;  // "HKEY_LOCAL_MACHINE\Software\Vendor"
     std::vector<Value> Values;
 };
+
+Value StringValue(const std::string& name, const std::string& text) {
+    Value value{name, kRegSz, {text.begin(), text.end()}};
+    value.Data.push_back(0);
+    return value;
+}
 
 const char* RootName(RootKey root) { return root == RootKey::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
 
@@ -325,13 +332,22 @@ private:
 
 class HostRegistry : public Registry {
 public:
-    // A fresh registry holds the keys every Windows has.
+    // A fresh registry holds what every Windows has and programs read: the program files
+    // folders, the key of the uninstall registrations and the user's shell folders. An
+    // existing registry file is never seeded again.
     explicit HostRegistry(stdfs::path file) : file_(file) {
         std::error_code error;
         if (stdfs::exists(file, error)) return;
+        const std::string currentVersion = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion";
+        Key shellFolders{"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", {}};
+        for (const auto& folder : kShellFolders)
+            shellFolders.Values.push_back(StringValue(folder.ValueName, std::string(kWindowsDirectory) + "\\" + folder.Below));
         file_.Save({{"HKEY_LOCAL_MACHINE\\Software", {}},
-                    {"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion", {}},
-                    {"HKEY_CURRENT_USER\\Software", {}}});
+                    {currentVersion,
+                     {StringValue("ProgramFilesDir", kProgramFilesDir), StringValue("CommonFilesDir", kCommonFilesDir)}},
+                    {currentVersion + "\\Uninstall", {}},
+                    {"HKEY_CURRENT_USER\\Software", {}},
+                    shellFolders});
     }
 
     std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, bool create) override {

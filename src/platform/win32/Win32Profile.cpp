@@ -1,5 +1,6 @@
 #include "platform/win32/WinApi.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/Exceptions.h"
@@ -40,14 +41,16 @@ public:
         }
         std::vector<std::string> keys;
         size_t used = 1;
+        // The list ends at the length the call answered: a line "=x" gives an empty name
+        // in the middle of it, which is no key but does not end the list.
         for (size_t at = 0; at < length;) {
-            const size_t end = buffer.find('\0', at);
-            const std::string name = buffer.substr(at, (end == std::string::npos ? length : end) - at);
-            if (name.empty()) break;
+            const size_t end = std::min<size_t>(buffer.find('\0', at), length);
+            const std::string name = buffer.substr(at, end - at);
+            at = end + 1;
+            if (name.empty()) continue;
             used += name.size() + 1;
             if (used > static_cast<size_t>(kProfileKeysBuffer)) break;
             keys.push_back(name);
-            at += name.size() + 1;
         }
         return keys;
     }
