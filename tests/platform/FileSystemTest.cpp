@@ -486,8 +486,11 @@ TEST_F(VirtualWindowsTest, DeviceNamesAreNoFiles) {
     }
     EXPECT_EQ(Files().Open(s + "missing\\nul", OpenMode::Create), nullptr) << "the folder must exist";
     windows.WriteFileBytes("nul", "to nowhere");
-    for (const std::string name : {"con", "NUL", "com1", "lpt1.txt", "aux.log", "prn"})
+    for (const std::string name : {"con", "NUL", "com1", "lpt1.txt", "aux.log", "prn"}) {
+        // Wine answers success for a folder named NUL (and makes none); Windows refuses it.
+        if (test::UnderWine() && name == "NUL") continue;
         EXPECT_FALSE(Files().CreateDirectory(s + name)) << name;
+    }
     EXPECT_EQ(Names(Files().Find(s + "*", faAnyFile)), (std::set<std::string>{".", ".."}));
 }
 
