@@ -247,8 +247,9 @@ TEST_F(VirtualWindowsTest, SearchMasks) {
         {"?.txt", {"f.txt"}},
         {"two.dots.?", {"two.dots.x"}},
     };
-    if (!test::UnderWine())
+    if (!test::UnderWine()) {
         for (const auto& [mask, names] : questionMarks) EXPECT_EQ(Names(Files().Find(s + mask, 0)), names) << mask;
+    }
 
     ASSERT_TRUE(Files().CreateDirectory(s + "dir"));
     EXPECT_EQ(Names(Files().Find(s + "dir\\.", faDirectory)), Set{"dir"}) << "\"dir\\.\" names the folder itself";
