@@ -1,14 +1,14 @@
 // The shell of the virtual Windows. Shortcut files are real .lnk files. Nothing is ever
 // started: ShellExecute and CreateProcess requests are written to <root>/shell.log, one
-// tab-separated line each, and succeed when the file they name exists, as they would
-// when Windows finds it.
+// tab-separated line each, and answer as Windows would when it finds (or does not find)
+// the file they name: a document of a type without a program gives SE_ERR_NOASSOC.
 //
 //   ShellExecute <tab> result <tab> verb <tab> file <tab> parameters <tab> folder <tab> show
 //   CreateProcess <tab> started|failed <tab> show <tab> wait|nowait <tab> command line
+#include <vector>
+
 #include "platform/host/HostBackend.h"
 #include "platform/host/ShellLinkFile.h"
-
-#include <vector>
 
 namespace tarnwick::platform::host {
 
