@@ -22,7 +22,10 @@ void WriteIniEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPag
                                          entry.Field1 + "," + entry.Field2 + "," + entry.Field3 + "," + entry.Field4));
         return;
     }
-    log.WriteFile(utilities::WindowsDir() + "\\" + entry.Field1);
+    // The profile functions take a bare name as a file of the Windows directory and any
+    // other name as it stands; the log names the file they write.
+    const bool bare = entry.Field1.find_first_of("\\/:") == std::string::npos;
+    log.WriteFile(bare ? utilities::WindowsDir() + "\\" + entry.Field1 : entry.Field1);
     platform::Profiles().WriteString(entry.Field1, entry.Field2, entry.Field3, entry.Field4);
 }
 
