@@ -246,7 +246,9 @@ TEST_F(InstallTest, InstallationDirectoryMustBeAFolderOfItsOwn) {
     for (const auto& c : cases) {
         const auto refusal = InstallDirectoryRefusal(c.dir);
         EXPECT_EQ(refusal.empty(), c.accepted) << c.dir << ": " << refusal;
-        if (!c.accepted) EXPECT_NE(refusal.find("Please choose"), std::string::npos) << refusal;
+        if (!c.accepted) {
+            EXPECT_NE(refusal.find("Please choose"), std::string::npos) << refusal;
+        }
     }
 }
 
