@@ -194,17 +194,9 @@ public:
     };
 };
 
-class SharesBackend : public platform::ForwardingBackend {
-public:
-    explicit SharesBackend(platform::Backend& inner) : platform::ForwardingBackend(inner), files_(inner.Files()) {}
-    platform::FileSystem& Files() override { return files_; }
-
-private:
-    SharesFileSystem files_;
-};
-
 // The root of a share is refused by its own rule, also where the platform expands the path.
 TEST_F(MPDelTreeTest, ShareRootIsRefusedWhereThePlatformExpandsIt) {
+    using SharesBackend = platform::FileSystemWrapperBackend<SharesFileSystem>;
     platform::ScopedBackend shares(std::make_unique<SharesBackend>(platform::Current()));
     EXPECT_TRUE(IsDriveRoot("\\\\server\\share\\"));
     EXPECT_TRUE(IsDriveRoot("\\\\server\\share"));

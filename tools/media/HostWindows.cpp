@@ -57,7 +57,8 @@ stdfs::path HostWindows::HostPath(const std::string& windowsPath) const { return
 
 stdfs::path HostWindows::Ensure(const std::string& windowsFolder) {
     // A drive of the virtual Windows exists when its folder below the root does.
-    stdfs::create_directories(root_ / std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(windowsFolder[0])))));
+    const auto drive = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsFolder[0])));
+    stdfs::create_directories(root_ / std::string(1, drive));
     std::string failed;
     if (!platform::CreateDirectoryPath(windowsFolder, &failed)) throw std::runtime_error("cannot create folder " + failed);
     return HostPath(windowsFolder);
@@ -78,7 +79,9 @@ std::string HostWindows::MapIn(const stdfs::path& hostFolder, const std::string&
         if (entry.is_directory()) {
             if (!recursive) continue;
             const auto windowsName = platform::WindowsNameOfHost(name);
-            if (!windowsName) throw std::runtime_error("the name of " + entry.path().string() + " has characters that Windows-1252 cannot hold");
+            if (!windowsName)
+                throw std::runtime_error("the name of " + entry.path().string() +
+                                         " has characters that Windows-1252 cannot hold");
             MapIn(entry.path(), folder + *windowsName, true);
         } else if (entry.is_regular_file()) {
             LinkOrCopy(entry.path(), target / name);
