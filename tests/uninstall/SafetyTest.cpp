@@ -145,7 +145,10 @@ TEST_F(SafetyTest, RegistryKeysRootsAndFirstLevelsStay) {
     reg.OpenKey(RootKey::CurrentUser, "Software\\Mine\\Settings", true)->WriteString("v", "1");
     reg.OpenKey(RootKey::ClassesRoot, ".viewer\\shell", true)->WriteString("", "open");
     reg.OpenKey(RootKey::CurrentUser, ".viewer\\shell", true)->WriteString("", "open");
+    reg.OpenKey(RootKey::CurrentUser, "Lonely", true)->WriteString("v", "1");  // a first-level key without subkeys
     const KeyCase cases[] = {
+        {"HKEY_CURRENT_USER\\Lonely", RootKey::CurrentUser, "Lonely", false},
+        {"HKEY_CURRENT_USER\\\\Lonely\\", RootKey::CurrentUser, "Lonely", false},
         {"HKEY_LOCAL_MACHINE", RootKey::LocalMachine, "Software", false},
         {"HKEY_LOCAL_MACHINE\\Software", RootKey::LocalMachine, "Software", false},
         {"HKEY_LOCAL_MACHINE\\Software\\", RootKey::LocalMachine, "Software", false},
