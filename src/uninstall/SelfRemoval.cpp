@@ -14,8 +14,12 @@ bool IsDriveLetter(const std::string& text) {
     return text.size() == 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
 }
 
-// A line that changes into a folder, and ends the script when it cannot.
-std::string EnterLine(const std::string& command) { return command + " || exit"; }
+// The lines that change into a folder of the current one, ending the script when it is
+// not there.
+void AddEnterLines(std::vector<std::string>& lines, const std::string& folder) {
+    lines.push_back("if not exist " + BatchQuoted(folder + "\\") + " exit");
+    lines.push_back("cd " + BatchQuoted(folder));
+}
 
 }  // namespace
 
@@ -38,12 +42,12 @@ std::vector<std::string> SelfRemovalScriptLines(const std::string& installDir) {
         lines.push_back("exit");
         return lines;
     }
-    lines.push_back(EnterLine(drive));
+    lines.push_back(drive);
     lines.push_back("cd\\");
     std::string last;
     while (rest.find('\\') != std::string::npos) {
         last = utilities::SplitFirst(rest, '\\');
-        lines.push_back(EnterLine("cd " + BatchQuoted(last)));
+        AddEnterLines(lines, last);
     }
     lines.push_back("del " + BatchQuoted("setup.exe"));
     if (!last.empty()) {

@@ -4,18 +4,22 @@
 // hidden when the wizard goes away after an uninstall run.
 //
 //   Rem Goto Drive of Installed Files.
-//   C: || exit                    drive of the installation directory's short form
+//   C:                            drive of the installation directory's short form
 //   cd\                          the root of that drive
-//   cd "PROGRA~1" || exit         one line per folder, from the root down
-//   cd "VIEWER" || exit
+//   if not exist "PROGRA~1\" exit
+//   cd "PROGRA~1"                 one pair of lines per folder, from the root down
+//   if not exist "VIEWER\" exit
+//   cd "VIEWER"
 //   del "setup.exe"
 //   cd..
 //   rd "VIEWER"
 //   exit
 //
 // Every name is quoted, and "%" doubled, so that characters such as & ^ ( ) % in a folder
-// name stay part of the name and never run as a command. A folder that cannot be entered
-// ends the script, so that it never deletes a setup.exe or removes a folder elsewhere.
+// name stay part of the name and never run as a command. A folder that is not there ends
+// the script before it is entered, so that the script never deletes a setup.exe or
+// removes a folder elsewhere (the command interpreter of Wine runs the second command of
+// "cd x || exit" whatever the first did, so the test comes first).
 #pragma once
 
 #include <string>
