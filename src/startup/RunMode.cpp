@@ -7,13 +7,14 @@
 namespace tarnwick::startup {
 
 std::string FolderOfUninstallCommand(const std::string& command) {
+    // The program path is quoted when the command was registered with blanks in it; the
+    // title after it may hold backslashes of its own.
     std::string program = command;
     if (!program.empty() && program[0] == '"') {
         const auto close = program.find('"', 1);
         program = program.substr(1, close == std::string::npos ? std::string::npos : close - 1);
     }
-    const auto slash = program.rfind('\\');
-    return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+    return FolderPart(program);
 }
 
 void EnterUninstallFolder(const CommandLine& args) {
