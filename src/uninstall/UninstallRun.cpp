@@ -160,17 +160,25 @@ private:
             page_.ProcessMessages();
             RemoveIfEmpty(folder);
         }
+        // A group logged before its subgroup (the subgroup came with a later shortcut entry)
+        // was not empty at its turn; once the subgroups are gone it is, so the folders are
+        // tried again until no more goes.
+        for (bool removed = true; removed;) {
+            removed = false;
+            for (const auto& folder : folders_)
+                if (utilities::FileHasAttr(folder, platform::faDirectory) && RemoveIfEmpty(folder)) removed = true;
+        }
     }
 
-    void RemoveIfEmpty(const std::string& folder) {
-        if (folder.empty()) return;
+    bool RemoveIfEmpty(const std::string& folder) {
+        if (folder.empty()) return false;
         if (protected_.IsProtected(folder)) {
             // Not even an empty desktop or Windows folder goes.
             if (IsEmptyFolder(folder) && std::find(result_.Spared.begin(), result_.Spared.end(), folder) == result_.Spared.end())
                 result_.Spared.push_back(folder);
-            return;
+            return false;
         }
-        RemoveEmptyDirectory(folder);
+        return RemoveEmptyDirectory(folder);
     }
 
     // Pass 4.

@@ -156,6 +156,24 @@ TEST_F(UninstallRunTest, EveryKeyOfALongSectionIsRead) {
     EXPECT_FALSE(windows.Exists(group));
 }
 
+TEST_F(UninstallRunTest, GroupLoggedBeforeItsSubgroupGoesToo) {
+    // Two shortcut entries: the first logged the group, the second its subgroup.
+    const std::string group = w + "\\Start Menu\\Programs\\Viewer";
+    windows.CreateDirectories(group + "\\Docs");
+    windows.WriteFileBytes(group + "\\Viewer.lnk", "lnk");
+    windows.WriteFileBytes(group + "\\Docs\\Manual.lnk", "lnk");
+    windows.CreateDirectories(w + "\\Start Menu\\Programs\\Kept\\Sub");
+    WriteLog(Log(), {{"Files", group + "\\Viewer.lnk"},
+                     {"Files", group + "\\Docs\\Manual.lnk"},
+                     {"Folder", group},
+                     {"Folder", group + "\\Docs"},
+                     {"Folder", w + "\\Start Menu\\Programs\\Kept"}});
+    RecordingPage page;
+    uninstall::removeClick(page, Target());
+    EXPECT_FALSE(windows.Exists(group));
+    EXPECT_TRUE(windows.Exists(w + "\\Start Menu\\Programs\\Kept\\Sub")) << "a folder that is not empty stays";
+}
+
 TEST_F(UninstallRunTest, FileKeyDeletesThatFileAndMaskKeyEveryFileOfItsFolder) {
     const std::string data = "C:\\Viewer Data\\";
     windows.CreateDirectories(data + "Sub");
