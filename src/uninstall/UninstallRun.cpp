@@ -83,6 +83,9 @@ private:
         page_.SetStepBold(TUninstallStep::usFiles, true);
         page_.ProcessMessages();
         page_.SetRemoveEnabled(false);
+        // Without a directory there is no log to read ("\uninstaller.cfg" would be the
+        // drive's root).
+        if (target_.StartDir.empty()) return;
         const auto log = install::UninstallLog::InDirectory(target_.StartDir);
         files_ = log.Files();
         folders_ = log.Folders();

@@ -157,15 +157,17 @@ TEST_F(UninstallRunTest, EveryKeyOfALongSectionIsRead) {
 }
 
 TEST_F(UninstallRunTest, GroupLoggedBeforeItsSubgroupGoesToo) {
-    // Two shortcut entries: the first logged the group, the second its subgroup.
+    // Two shortcut entries: the first logged the group, the second its nested subgroup
+    // (deepest first, the group itself already in the log).
     const std::string group = w + "\\Start Menu\\Programs\\Viewer";
-    windows.CreateDirectories(group + "\\Docs");
+    windows.CreateDirectories(group + "\\Docs\\Deeper");
     windows.WriteFileBytes(group + "\\Viewer.lnk", "lnk");
-    windows.WriteFileBytes(group + "\\Docs\\Manual.lnk", "lnk");
+    windows.WriteFileBytes(group + "\\Docs\\Deeper\\Manual.lnk", "lnk");
     windows.CreateDirectories(w + "\\Start Menu\\Programs\\Kept\\Sub");
     WriteLog(Log(), {{"Files", group + "\\Viewer.lnk"},
-                     {"Files", group + "\\Docs\\Manual.lnk"},
+                     {"Files", group + "\\Docs\\Deeper\\Manual.lnk"},
                      {"Folder", group},
+                     {"Folder", group + "\\Docs\\Deeper"},
                      {"Folder", group + "\\Docs"},
                      {"Folder", w + "\\Start Menu\\Programs\\Kept"}});
     RecordingPage page;
