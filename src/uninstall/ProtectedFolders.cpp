@@ -42,25 +42,32 @@ std::string ProgramFilesFromRegistry() {
     return {};
 }
 
-}  // namespace
-
-bool SameFolder(const std::string& a, const std::string& b) {
-    for (const auto& x : FolderForms(a))
-        for (const auto& y : FolderForms(b))
+bool SameForms(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (const auto& x : a)
+        for (const auto& y : b)
             if (SameFileName(x, y)) return true;
     return false;
 }
 
-bool FolderWithin(const std::string& inner, const std::string& outer) {
-    for (const auto& x : FolderForms(inner))
-        for (const auto& y : FolderForms(outer))
+// Some spelling of inner lies below some spelling of outer.
+bool FormsWithin(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
+    for (const auto& x : inner)
+        for (const auto& y : outer)
             if (x.size() > y.size() && StartsWithName(x, y)) return true;
     return false;
 }
 
+}  // namespace
+
+bool SameFolder(const std::string& a, const std::string& b) { return SameForms(FolderForms(a), FolderForms(b)); }
+
+bool FolderWithin(const std::string& inner, const std::string& outer) {
+    return FormsWithin(FolderForms(inner), FolderForms(outer));
+}
+
 ProtectedFolders::ProtectedFolders(std::vector<std::string> folders) {
-    for (auto& folder : folders)
-        if (!folder.empty() && folder != "\\") folders_.push_back(WithTrailingBackslash(folder));
+    for (const auto& folder : folders)
+        if (!folder.empty() && folder != "\\") forms_.push_back(FolderForms(folder));
 }
 
 ProtectedFolders ProtectedFolders::OfThisMachine() {
@@ -88,14 +95,15 @@ ProtectedFolders ProtectedFolders::OfThisMachine() {
 
 bool ProtectedFolders::IsProtected(const std::string& folder) const {
     if (folder.empty() || utilities::IsDriveRoot(folder)) return true;
-    return std::any_of(folders_.begin(), folders_.end(),
-                       [&](const std::string& protectedFolder) { return SameFolder(folder, protectedFolder); });
+    const auto forms = FolderForms(folder);
+    return std::any_of(forms_.begin(), forms_.end(), [&](const auto& protectedForms) { return SameForms(forms, protectedForms); });
 }
 
 bool ProtectedFolders::HoldsProtected(const std::string& folder) const {
     if (IsProtected(folder)) return true;
-    return std::any_of(folders_.begin(), folders_.end(),
-                       [&](const std::string& protectedFolder) { return FolderWithin(protectedFolder, folder); });
+    const auto forms = FolderForms(folder);
+    return std::any_of(forms_.begin(), forms_.end(),
+                       [&](const auto& protectedForms) { return FormsWithin(protectedForms, forms); });
 }
 
 }  // namespace tarnwick::uninstall

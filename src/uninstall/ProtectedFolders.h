@@ -25,10 +25,9 @@ public:
     // it holds one somewhere below it.
     bool HoldsProtected(const std::string& folder) const;
 
-    const std::vector<std::string>& Folders() const { return folders_; }
-
 private:
-    std::vector<std::string> folders_;  // full paths ending in "\"
+    // Each protected folder in the spellings it is compared by (see SameFolder).
+    std::vector<std::vector<std::string>> forms_;
 };
 
 // The two paths name the same folder: letter case, a final backslash, "." and ".." and
