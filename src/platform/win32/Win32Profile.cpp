@@ -35,6 +35,23 @@ public:
         return SectionKeys(file, section, SIZE_MAX);
     }
 
+    void WriteString(const std::string& file, const std::string& section, const std::string& key,
+                     const std::string& value) override {
+        // The file as the profile functions find it: a bare name lies in the Windows directory.
+        std::string named = file;
+        if (file.find_first_of("\\/:") == std::string::npos) {
+            char windows[MAX_PATH + 1] = {};
+            GetWindowsDirectoryA(windows, sizeof windows);
+            named = std::string(windows) + "\\" + file;
+        }
+        // A read-only file is refused as Windows refuses it (Wine run as root would write).
+        const DWORD attributes = FitsPath(named) ? GetFileAttributesA(named.c_str()) : INVALID_FILE_ATTRIBUTES;
+        const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+        if (!FitsPath(named) || readOnly ||
+            !WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()))
+            throw EOSError(FormatMessage("Unable to write to %s", named));
+    }
+
 private:
     // The key names that fit a buffer of room bytes.
     static std::vector<std::string> SectionKeys(const std::string& file, const std::string& section, size_t room) {
@@ -61,25 +78,6 @@ private:
             at += name.size() + 1;
         }
         return keys;
-    }
-
-public:
-
-    void WriteString(const std::string& file, const std::string& section, const std::string& key,
-                     const std::string& value) override {
-        // The file as the profile functions find it: a bare name lies in the Windows directory.
-        std::string named = file;
-        if (file.find_first_of("\\/:") == std::string::npos) {
-            char windows[MAX_PATH + 1] = {};
-            GetWindowsDirectoryA(windows, sizeof windows);
-            named = std::string(windows) + "\\" + file;
-        }
-        // A read-only file is refused as Windows refuses it (Wine run as root would write).
-        const DWORD attributes = FitsPath(named) ? GetFileAttributesA(named.c_str()) : INVALID_FILE_ATTRIBUTES;
-        const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-        if (!FitsPath(named) || readOnly ||
-            !WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()))
-            throw EOSError(FormatMessage("Unable to write to %s", named));
     }
 };
 
