@@ -96,7 +96,8 @@ ProtectedFolders ProtectedFolders::OfThisMachine() {
 bool ProtectedFolders::IsProtected(const std::string& folder) const {
     if (folder.empty() || utilities::IsDriveRoot(folder)) return true;
     const auto forms = FolderForms(folder);
-    return std::any_of(forms_.begin(), forms_.end(), [&](const auto& protectedForms) { return SameForms(forms, protectedForms); });
+    return std::any_of(forms_.begin(), forms_.end(),
+                       [&](const auto& protectedForms) { return SameForms(forms, protectedForms); });
 }
 
 bool ProtectedFolders::HoldsProtected(const std::string& folder) const {

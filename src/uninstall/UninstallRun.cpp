@@ -36,7 +36,8 @@ std::string NameOf(const std::string& key) {
 }
 
 bool RemoveEmptyDirectory(const std::string& folder) {
-    return platform::Files().RemoveDirectory(utilities::IsDriveRoot(folder) ? folder : WithoutTrailingBackslash(folder));
+    const auto path = utilities::IsDriveRoot(folder) ? folder : WithoutTrailingBackslash(folder);
+    return platform::Files().RemoveDirectory(path);
 }
 
 bool IsEmptyFolder(const std::string& folder) {
@@ -96,8 +97,9 @@ private:
     bool IsWindowsFile(const std::string& key) const {
         const auto upper = UpperCase(key);
         if (upper.find(kShortcutExtension) != std::string::npos) return false;
-        return std::any_of(systemFolders_.begin(), systemFolders_.end(),
-                           [&](const std::string& folder) { return upper.find(UpperCase(folder)) != std::string::npos; });
+        return std::any_of(systemFolders_.begin(), systemFolders_.end(), [&](const std::string& folder) {
+            return upper.find(UpperCase(folder)) != std::string::npos;
+        });
     }
 
     // Pass 1. A key ending in "*.*" stands for every file directly in its folder; any
@@ -177,8 +179,8 @@ private:
         if (folder.empty()) return false;
         if (protected_.IsProtected(folder)) {
             // Not even an empty desktop or Windows folder goes.
-            if (IsEmptyFolder(folder) && std::find(result_.Spared.begin(), result_.Spared.end(), folder) == result_.Spared.end())
-                result_.Spared.push_back(folder);
+            const bool noted = std::find(result_.Spared.begin(), result_.Spared.end(), folder) != result_.Spared.end();
+            if (IsEmptyFolder(folder) && !noted) result_.Spared.push_back(folder);
             return false;
         }
         return RemoveEmptyDirectory(folder);

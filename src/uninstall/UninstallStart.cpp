@@ -42,7 +42,8 @@ UninstallTarget FindInstallation(const startup::CommandLine& args) {
     if (logHere) title = TitleOfLog(startDir);
 
     // The registration's folder, or where the program runs when there is none.
-    std::string directory = title.empty() ? std::string() : startup::FolderOfUninstallCommand(RegisteredUninstallCommand(title));
+    std::string directory;
+    if (!title.empty()) directory = startup::FolderOfUninstallCommand(RegisteredUninstallCommand(title));
     if (directory.empty()) directory = startDir;
     if (title.empty()) {
         directory = startDir;

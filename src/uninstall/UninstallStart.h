@@ -1,8 +1,15 @@
 // The start of uninstall mode, when the wizard is first shown: which installation is to go
 // (its title) and where it lies (its directory), and the self-removal script. The wizard
-// applies the result to its controls: the banner's first line shows TextInfo1, the start
-// button Remove shows only when RemoveOffered, and after an offered start it dresses the
-// banner from the install.cfg copy in SourceDir.
+// applies the result to its controls and calls the run:
+//
+//   FormShow (uninstall mode)  Wizard shown, WorkDir := SourceDir, TextInfo2 :=
+//                              kUninstallBannerLine2, gradient start kUninstallGradientStart,
+//                              page 7; start := StartUninstallMode(args); TextInfo1 :=
+//                              start.TextInfo1, TextInfo4 := kUninstallFooter, Remove shown
+//                              when start.RemoveOffered, and then ReadInstallScript(SourceDir)
+//                              dresses the banner from the installation's install.cfg copy
+//   removeClick ("&Start")     removeClick(page, start.Target) (UninstallRun.h)
+//   FormDestroy                StartSelfRemovalScript(start.ScriptPath, the run took place)
 #pragma once
 
 #include <string>
