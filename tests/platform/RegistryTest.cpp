@@ -1,7 +1,9 @@
 // The registry: what the system relies on from keys and string values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/Platform.h"
@@ -84,6 +86,20 @@ TEST_F(RegistryTest, DeleteRemovesTheWholeTree) {
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->ReadString("v"), "\\Kept");
     EXPECT_TRUE(Reg().DeleteKey(RootKey::CurrentUser, base_ + "\\Tree")) << "a missing key is no error";
+}
+
+TEST_F(RegistryTest, SubKeyNamesListsDirectSubkeysOnce) {
+    EXPECT_TRUE(Reg().SubKeyNames(RootKey::CurrentUser, base_).empty()) << "a missing key";
+    Reg().OpenKey(RootKey::CurrentUser, base_ + "\\Alpha\\Deep\\Deeper", true);
+    Reg().OpenKey(RootKey::CurrentUser, base_ + "\\Alpha\\Other", true);
+    Reg().OpenKey(RootKey::CurrentUser, base_ + "\\Beta", true)->WriteString("v", "1");
+    Reg().OpenKey(RootKey::CurrentUser, base_ + "Suffix", true);  // a sibling that begins alike
+    auto names = Reg().SubKeyNames(RootKey::CurrentUser, "\\" + base_);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(Reg().SubKeyNames(RootKey::CurrentUser, base_ + "\\alpha\\deep"), std::vector<std::string>{"Deeper"});
+    EXPECT_TRUE(Reg().SubKeyNames(RootKey::CurrentUser, base_ + "\\Beta").empty());
+    Reg().DeleteKey(RootKey::CurrentUser, base_ + "Suffix");
 }
 
 TEST_F(RegistryTest, WritingToADeletedKeyIsRefused) {

@@ -12,6 +12,7 @@
 // Strings that the quoted form cannot carry (control characters) are written as hex(1)
 // with their terminating zero; both forms read back as REG_SZ. Key and value names are
 // compared without regard to letter case and keep the spelling they were created with.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -412,6 +413,23 @@ public:
         if (names.empty()) return true;
         auto keys = file_.Load();
         return KeyPresent(keys, full);
+    }
+
+    std::vector<std::string> SubKeyNames(RootKey root, const std::string& path) override {
+        std::vector<std::string> names;
+        if (!SplitKeyPath(path, names)) return {};
+        std::string full = RootName(root);
+        for (const auto& name : names) full += "\\" + name;
+        std::vector<std::string> subkeys;
+        for (const auto& key : file_.Load()) {
+            if (!IsWithin(key.Path, full)) continue;
+            const std::string rest = key.Path.substr(full.size() + 1);
+            const std::string name = rest.substr(0, rest.find('\\'));
+            const bool known = std::any_of(subkeys.begin(), subkeys.end(),
+                                           [&](const std::string& other) { return EqualNames(other, name); });
+            if (!name.empty() && !known) subkeys.push_back(name);
+        }
+        return subkeys;
     }
 
 private:
