@@ -8,6 +8,8 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <stdexcept>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -256,10 +258,12 @@ public:
                       Sleep(20);
                   }
               }
-              if (!dialog) return;
-              found_ = true;
-              text_ = TextOf(GetDlgItem(dialog, win32::kDialogTextId));
-              act(dialog);
+              if (dialog) {
+                  text_ = TextOf(GetDlgItem(dialog, win32::kDialogTextId));
+                  found_ = true;
+                  act(dialog);
+              }
+              done_ = true;
           }) {}
     ~Responder() {
         if (thread_.joinable()) thread_.join();
@@ -269,9 +273,12 @@ public:
         return found_;
     }
     const std::string& Text() const { return text_; }
+    // The responder has acted (or given up).
+    bool Done() const { return done_; }
 
 private:
     std::atomic<bool> found_{false};
+    std::atomic<bool> done_{false};
     std::string text_;
     std::thread thread_;
 };
@@ -300,6 +307,7 @@ struct Gallery {
     TLabel* Plain = nullptr;
     TButton* Button = nullptr;
     TBitBtn* BitButton = nullptr;
+    TButton* Fail = nullptr;
     TRadioButton* Radios[3] = {};
     TCheckBox* Check = nullptr;
     TProgressBar* Progress = nullptr;
@@ -396,6 +404,24 @@ Gallery& TheGallery() {
         g->BitButton->SetBounds(120, 36, 100, 25);
         g->BitButton->SetCaption("&Cancel");
         g->BitButton->SetCancel(true);
+        std::vector<uint8_t> cross(16 * 16 * 4);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                uint8_t* p = cross.data() + (y * 16 + x) * 4;
+                const bool inside = x >= 2 && y >= 2 && x <= 13 && y <= 13;  // the corners stay in the key colour
+                const bool stroke = inside && (std::abs(x - y) < 2 || std::abs(x + y - 15) < 2);
+                p[0] = stroke ? 200 : 255;
+                p[1] = stroke ? 0 : 0;
+                p[2] = stroke ? 0 : 255;
+                p[3] = 255;
+            }
+        g->BitButton->SetGlyph(TPicture::FromPixels(16, 16, cross));
+        g->Fail = g->Left->Create<TButton>();
+        g->Fail->SetBounds(228, 36, 100, 25);
+        g->Fail->SetCaption("&Fail");
+        g->Fail->SetHint("Throws from its click handler");
+        g->Fail->SetShowHint(true);
+        g->Fail->OnClick = [] { throw std::runtime_error("Cannot open file C:\\missing.bmp"); };
         auto* radios = g->Left->Create<TPanel>();
         radios->SetBounds(12, 70, 330, 80);
         radios->SetBevelOuter(bvLowered);
@@ -486,6 +512,7 @@ TEST_F(GalleryTest, NativeControlsMatchTheModel) {
         {g.Plain, "TarnwickWindow", "", -1},
         {g.Button, "Button", "&Next >>", -1},
         {g.BitButton, "Button", "&Cancel", -1},
+        {g.Fail, "Button", "&Fail", -1},
         {g.Radios[0], "Button", "ReStart Windows", BST_UNCHECKED},
         {g.Radios[1], "Button", "Launch Program", BST_UNCHECKED},
         {g.Radios[2], "Button", "Return to Windows ", BST_CHECKED},
@@ -523,6 +550,9 @@ TEST_F(GalleryTest, NativeControlsMatchTheModel) {
     EXPECT_EQ(g.Logo->Height(), 48);
     EXPECT_GT(g.Title->Width(), 100);
     EXPECT_EQ(SendMessageA(Hwnd(*g.Progress), PBM_GETPOS, 0, 0), 60);
+    BUTTON_IMAGELIST glyph = {};
+    SendMessageA(Hwnd(*g.BitButton), BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&glyph));
+    EXPECT_NE(glyph.himl, nullptr);
     EXPECT_EQ(ClassOf(GetWindow(Hwnd(*g.Folder), GW_CHILD)), "Edit");
     EXPECT_EQ(TextOf(GetWindow(Hwnd(*g.Folder), GW_CHILD)), "C:\\Program Files\\Tarnwick");
 
@@ -620,6 +650,52 @@ TEST_F(GalleryTest, MessageBoxesAnswerWithTheirButtonsAndKeys) {
     }
 }
 
+TEST_F(GalleryTest, AnExceptionFromAHandlerShowsTheErrorBox) {
+    Responder user("Tarnwick Gallery", [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
+    ClickAt(*g.Fail);
+    EXPECT_TRUE(PumpUntil([&] { return user.Done(); }));  // the box shows while messages run
+    EXPECT_TRUE(user.Found());
+    EXPECT_EQ(user.Text(), "Cannot open file C:\\missing.bmp");
+    Pump();
+    EXPECT_TRUE(IsWindow(Hwnd(*g.Form)));  // the loop goes on
+}
+
+// The bootstrap window's pattern on real windows: modal, a timer starts the work, the work
+// closes the window, which frees itself; the other forms take no input meanwhile.
+TEST_F(GalleryTest, ShowModalRunsUntilTheTimerClosesTheForm) {
+    auto* modal = Application().CreateForm<TForm>();
+    modal->SetCaption("TWK2000 - Setup");
+    modal->SetBorderStyle(bsSingle);
+    modal->SetBorderIcons(0);
+    modal->SetPosition(poScreenCenter);
+    modal->SetClientSize(339, 71);
+    auto* bar = modal->Create<TProgressBar>();
+    bar->SetBounds(16, 48, 313, 17);
+    auto* timer = modal->Create<TTimer>();
+    timer->SetEnabled(false);
+    bool galleryDisabled = false;
+    bool destroyed = false;
+    RECT client = {};
+    modal->OnShow = [&] { timer->SetEnabled(true); };
+    modal->OnClose = [&](TCloseAction& action) { action = caFree; };
+    modal->OnDestroy = [&] { destroyed = true; };
+    timer->OnTimer = [&] {
+        timer->SetEnabled(false);
+        galleryDisabled = !IsWindowEnabled(Hwnd(*g.Form));
+        GetClientRect(Hwnd(*modal), &client);
+        bar->SetPosition(100);
+        Application().ProcessMessages();
+        modal->Close();
+    };
+    EXPECT_EQ(modal->ShowModal(), ModalResult::Cancel);
+    EXPECT_TRUE(galleryDisabled);
+    EXPECT_TRUE(IsWindowEnabled(Hwnd(*g.Form)));
+    EXPECT_EQ(client.right, 339);
+    EXPECT_EQ(client.bottom, 71);
+    Pump();
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(GalleryTest, InputBoxTakesTheTypedValue) {
     {
         Responder user("Disk", [](HWND dialog) {
@@ -658,6 +734,16 @@ TEST_F(GalleryTest, ScreenshotsOfTheGalleryAndEveryEffect) {
         for (const TPoint p : {TPoint{0, 47}, TPoint{2, 2}, TPoint{63, 40}}) {
             EXPECT_NE(logo.At(p.X, p.Y), ColorOf(255, 0, 255)) << p.X << "," << p.Y;
         }
+        // The bitmap button's glyph: its cross shows, its key colour does not.
+        const Capture button = CaptureScreen(ScreenRect(*g.BitButton));
+        int cross = 0, key = 0;
+        for (int y = 0; y < button.Height; ++y)
+            for (int x = 0; x < button.Width; ++x) {
+                cross += button.At(x, y) == ColorOf(200, 0, 0);
+                key += button.At(x, y) == ColorOf(255, 0, 255);
+            }
+        EXPECT_GT(cross, 20);
+        EXPECT_EQ(key, 0);
     }
 
     const std::string tilePath = WriteTemp("gallery-tile.bmp", MakeBmp(40, 30, [](int x, int y) {
