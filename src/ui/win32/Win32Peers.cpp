@@ -212,9 +212,13 @@ void WindowPeer::Changed(Change what) {
         case Change::Visible: ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE); break;
         case Change::Enabled: EnableWindow(hwnd_, control_.Enabled()); break;
         case Change::Font: ApplyFont(); InvalidateRect(hwnd_, nullptr, TRUE); break;
-        default: InvalidateRect(hwnd_, nullptr, TRUE); break;
+        default:
+            // Children too: transparent labels and pictures show this control's face.
+            // A repaint (Change::Picture) happens at once.
+            RedrawWindow(hwnd_, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ALLCHILDREN | (what == Change::Picture ? RDW_UPDATENOW : 0));
+            break;
     }
-    if (what == Change::Picture) UpdateWindow(hwnd_);
 }
 
 HBRUSH WindowPeer::BackgroundBrush() {
@@ -339,6 +343,7 @@ public:
                 }
                 return 0;
             case WM_CLOSE: Handle([this] { form_.Close(); }); return 0;
+            case WM_DISPLAYCHANGE: Handle([this] { form_.ScreenChanged(); }); break;
             case DM_GETDEFID:
                 if (TButton* button = FindButton(true)) {
                     if (auto* peer = dynamic_cast<WindowPeer*>(button->Peer()))

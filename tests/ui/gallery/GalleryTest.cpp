@@ -475,6 +475,17 @@ Gallery& TheGallery() {
         for (int i = 0; i < 3; ++i) g->List->AddItem({"Editor", icon, {where[i]}, i != 1});
         g->List->SetCheckboxes(true);
 
+        // Bad input that must not crash: an empty caption, a control of no size.
+        auto* empty = g->Banner->Create<TShadowLabel>();
+        empty->SetTransparent(true);
+        empty->SetBounds(300, 100, 0, 0);
+        empty->SetCaption("");
+        auto* nothing = form->Create<TGradientPanel>();
+        nothing->SetBounds(5, 135, 0, 0);
+        auto* nothingImage = form->Create<TImage>();
+        nothingImage->SetStretch(true);
+        nothingImage->SetBounds(5, 135, 0, 0);
+
         g->Timer = form->Create<TTimer>();
         g->Timer->SetInterval(50);
         g->Timer->OnTimer = [g] { ++g->Ticks; };
@@ -757,9 +768,12 @@ TEST_F(GalleryTest, ScreenshotsOfTheGalleryAndEveryEffect) {
         const auto e = static_cast<TBackgroundEffect>(effect);
         g.Banner->SetEffect(e);
         if (e == bdStretchImage) g.Banner->LoadBitmap(tilePath);
-        RedrawWindow(Hwnd(*g.Banner), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        Pump();
+        Pump();  // the change itself repaints the banner and the labels on it
         const Capture shot = CaptureScreen(ScreenRect(*g.Banner));
+        if (e == bdFlat) {
+            // Behind the transparent title (its top-right corner holds no text): the banner.
+            EXPECT_EQ(shot.At(g.Title->Left() + g.Title->Width() - 2, g.Title->Top() + 1), start);
+        }
         SavePng(shot, std::string("gradient-") + EffectName(e) + ".png");
         if (e == bdStretchImage || e == bdTileImage) {
             // The bitmap shows: its two colours are on the screen, the start colour is not.
