@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 #include <chrono>
@@ -323,6 +324,9 @@ struct Gallery {
     int Ticks = 0;
 };
 
+// Before the toolkit does anything: what the embedded manifest alone gave the process.
+const bool kDpiAwareFromManifest = IsProcessDPIAware() != FALSE;
+
 Gallery& TheGallery() {
     static Gallery* gallery = [] {
         InstallBackend(win32::MakeWin32Backend());
@@ -596,6 +600,20 @@ TEST_F(GalleryTest, NativeControlsMatchTheModel) {
     EXPECT_FALSE(IsWindowVisible(Hwnd(*g.Folder)));
     g.Book->SetPageIndex(0);
     EXPECT_TRUE(IsWindowVisible(Hwnd(*g.Folder)));
+}
+
+TEST_F(GalleryTest, TheManifestBringsCommonControlsSixAndDpiAwareness) {
+    EXPECT_TRUE(kDpiAwareFromManifest);
+    // The common controls in use come from the side-by-side assembly of version 6 that the
+    // manifest names, not from the system folder's version 5.
+    HMODULE comctl = LoadLibraryA("comctl32.dll");  // the one the activation context names
+    ASSERT_NE(comctl, nullptr);
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(comctl, path, MAX_PATH);
+    std::string lower = path;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(lower.find("common-controls"), std::string::npos) << path;
+    EXPECT_NE(lower.find("6.0."), std::string::npos) << path;
 }
 
 TEST_F(GalleryTest, RealClicksFireTheEvents) {
