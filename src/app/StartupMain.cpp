@@ -15,12 +15,26 @@
 #include "platform/Platform.h"
 #include "startup/RunMode.h"
 #include "startup/Workspace.h"
+#include "ui/Application.h"
+#ifdef _WIN32
+#include "ui/win32/Win32Toolkit.h"
+#endif
 
 namespace {
 
 using namespace tarnwick;
 
+// The window toolkit of this run: real windows and dialogs on Windows; elsewhere the
+// headless backend (the default) and no dialogs, so that a dialog would fail loudly.
+void ChooseToolkit() {
+#ifdef _WIN32
+    ui::InstallBackend(ui::win32::MakeWin32Backend());
+    ui::InstallDialogs(ui::win32::MakeWin32Dialogs());
+#endif
+}
+
 int RunEntry(const startup::CommandLine& args) {
+    ChooseToolkit();
     try {
         startup::DecideRunMode(args);
     } catch (const std::exception& error) {
@@ -33,6 +47,7 @@ int RunEntry(const startup::CommandLine& args) {
         // Reported like an error escaping the wizard's creation; the program goes on.
         std::fprintf(stderr, "%s\n", error.what());
     }
+    ui::Application().SetTitle(startup::ApplicationTitle);
     std::printf("Mode: %s\n", startup::UninstallMode ? "uninstall" : "install");
     std::printf("Title: %s\n", startup::ApplicationTitle.c_str());
     std::printf("SourceDir: %s\n", startup::SourceDir.c_str());

@@ -83,7 +83,7 @@ public:
     }
 
     intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& params,
-                          const std::string& directory, int showCommand) override {
+                          const std::string& directory, int showCommand, ShellOwner owner) override {
         const intptr_t result = ExecuteResult(file, directory);
         AppendLogLine(log_, "ShellExecute\t" + std::to_string(result) + "\t" + verb + "\t" + file + "\t" + params +
                                 "\t" + directory + "\t" + std::to_string(showCommand));
