@@ -119,7 +119,9 @@ void UnzipExpansion::PrepareComponent() {
 }
 
 void UnzipExpansion::CreateWorkspaceFolders() {
+    WorkspaceMadeByThisRun = false;
     CreateFreshFolder(startup::WorkDir);
+    WorkspaceMadeByThisRun = true;
     SegCompEZ1.CreateDirectoryPath(startup::SegTempDir);
 }
 

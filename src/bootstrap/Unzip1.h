@@ -72,6 +72,11 @@ public:
         : Exception(FormatMessage("The workspace folder %s exists already or cannot be created", folder)) {}
 };
 
+// True once this process has made the workspace folder WorkDir itself (set by step 3).
+// Whoever removes the workspace folder later (the wizard's destruction) removes it only
+// when this is set: a folder of that name that was there before is never touched.
+inline bool WorkspaceMadeByThisRun = false;
+
 // What the bootstrap window gives the expansion. Each is optional (unset: nothing to do).
 struct UnzipWindowServices {
     std::function<void(int32_t)> SetProgressMax;       // ProgressBar1.Max

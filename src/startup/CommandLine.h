@@ -4,9 +4,9 @@
 // and off and is removed, and blanks inside quotes belong to the argument; a backslash is
 // an ordinary character, never an escape. So
 //
-//   setup.exe "D:\setup files\"      gives   D:\setup files\
-//   setup.exe My  App                gives   My, App
-//   setup.exe a"b c"d                gives   ab cd
+//   setup.exe "D:\setup files\"      gives   [D:\setup files\]
+//   setup.exe My  App                gives   [My] [App]
+//   setup.exe a"b c"d                gives   [ab cd]
 //
 // The first argument (the program's own name, quoted or not) is skipped. An argument that
 // is empty once its quotes are removed ("") is dropped, so that it cannot add a blank to

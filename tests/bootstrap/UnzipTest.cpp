@@ -119,6 +119,7 @@ TEST_F(UnzipTest, AllSegmentsPresentExpandWithoutABox) {
 
     EXPECT_TRUE(Shown().empty());
     EXPECT_FALSE(startup::ExpandFailed);
+    EXPECT_TRUE(bootstrap::WorkspaceMadeByThisRun);
     EXPECT_EQ(unzip->FailureReason(), "");
     EXPECT_TRUE(copiesFirst);
     EXPECT_EQ(checked, 3);
@@ -263,6 +264,7 @@ TEST_F(UnzipTest, ExistingWorkspaceFolderIsRefused) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{kError}));
     EXPECT_TRUE(startup::ExpandFailed);
     EXPECT_EQ(unzip->FailureReason(), bootstrap::EWorkspaceNotFresh(startup::WorkDir).what());
+    EXPECT_FALSE(bootstrap::WorkspaceMadeByThisRun);
     EXPECT_FALSE(InWorkDir("setup.exe"));
     EXPECT_FALSE(InWorkDir("myapp"));
     EXPECT_EQ(windows.ReadFileText(startup::WorkDir + "planted.txt"), "left alone");
