@@ -1,4 +1,4 @@
-// The Windows registry: keys below HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER, string values.
+// The Windows registry: keys below one of the root keys, string values.
 // Key paths have backslashes between names; a leading backslash means "from the root".
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace tarnwick::platform {
 
-enum class RootKey { LocalMachine = 1, CurrentUser = 2 };
+enum class RootKey { LocalMachine = 1, CurrentUser = 2, ClassesRoot = 3, Users = 4, CurrentConfig = 5 };
 
 // An open key. Destruction closes it.
 class RegistryKey {

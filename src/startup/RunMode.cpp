@@ -12,6 +12,12 @@ void EnterUninstallFolder(const CommandLine& args) {
     std::string command;
     if (auto key = platform::Reg().OpenKey(platform::RootKey::LocalMachine, kUninstallKey + title, false))
         command = key->ReadString(kUninstallStringValue);
+    // The program path is quoted when the command was registered with blanks in it; the
+    // title after it may hold backslashes of its own.
+    if (!command.empty() && command[0] == '"') {
+        const auto close = command.find('"', 1);
+        command = command.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
     const auto folder = FolderPart(command);
     if (!folder.empty()) platform::Files().SetCurrentDirectory(folder);
 }

@@ -17,9 +17,10 @@ inline constexpr const char* kUninstallStringValue = "UninstallString";
 inline constexpr const char* kUninstallLogName = "uninstaller.cfg";
 
 // With arguments, looks up the uninstall registration named by them (joined with single
-// blanks) and makes the folder of its "UninstallString" (up to and including the last "\"
-// or ":") the current directory. A missing key or value, a value without folder, or a
-// folder that cannot be entered leaves the current directory alone. A value that is not a
+// blanks) and makes the folder of its "UninstallString" the current directory: the folder
+// of the quoted program path at its front, or, unquoted, the text up to and including the
+// last "\" or ":". A missing key or value, a value without folder, or a folder that cannot
+// be entered leaves the current directory alone. A value that is not a
 // string throws ERegistryException.
 void EnterUninstallFolder(const CommandLine& args);
 

@@ -2,6 +2,7 @@
 // Every call reads the file afresh; a write rewrites the whole file with CR LF line ends,
 // changing only the line of the key (or adding the key or the section).
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 
 #include "platform/Exceptions.h"
@@ -97,20 +98,11 @@ public:
     }
 
     std::vector<std::string> ReadSectionKeys(const std::string& file, const std::string& section) override {
-        const auto lines = Load(file);
-        const auto [first, last] = FindSection(lines, section);
-        std::vector<std::string> keys;
-        // Each name takes its length and a zero byte; one more zero ends the list.
-        size_t used = 1;
-        for (size_t i = first; i < last; ++i) {
-            const Line line = Classify(lines[i]);
-            // Comment lines (";") can be read by name but are not listed.
-            if (line.Kind != Line::Key || line.Name.empty() || line.Name[0] == ';') continue;
-            used += line.Name.size() + 1;
-            if (used > static_cast<size_t>(kProfileKeysBuffer)) break;
-            keys.push_back(line.Name);
-        }
-        return keys;
+        return SectionKeys(file, section, static_cast<size_t>(kProfileKeysBuffer));
+    }
+
+    std::vector<std::string> ReadAllSectionKeys(const std::string& file, const std::string& section) override {
+        return SectionKeys(file, section, SIZE_MAX);
     }
 
     void WriteString(const std::string& file, const std::string& section, const std::string& key,
@@ -144,6 +136,24 @@ public:
     }
 
 private:
+    // The key names that fit a buffer of room bytes.
+    std::vector<std::string> SectionKeys(const std::string& file, const std::string& section, size_t room) {
+        const auto lines = Load(file);
+        const auto [first, last] = FindSection(lines, section);
+        std::vector<std::string> keys;
+        // Each name takes its length and a zero byte; one more zero ends the list.
+        size_t used = 1;
+        for (size_t i = first; i < last; ++i) {
+            const Line line = Classify(lines[i]);
+            // Comment lines (";") can be read by name but are not listed.
+            if (line.Kind != Line::Key || line.Name.empty() || line.Name[0] == ';') continue;
+            used += line.Name.size() + 1;
+            if (used > room) break;
+            keys.push_back(line.Name);
+        }
+        return keys;
+    }
+
     // A new file is created like any other; an existing one is rewritten in place, so
     // that it keeps its attributes (a hidden INI file stays writable, a read-only one not).
     bool Store(const std::string& path, const std::string& text) {

@@ -41,7 +41,16 @@ struct Key {
     std::vector<Value> Values;
 };
 
-const char* RootName(RootKey root) { return root == RootKey::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
+const char* RootName(RootKey root) {
+    switch (root) {
+        case RootKey::LocalMachine: return "HKEY_LOCAL_MACHINE";
+        case RootKey::CurrentUser: return "HKEY_CURRENT_USER";
+        case RootKey::ClassesRoot: return "HKEY_CLASSES_ROOT";
+        case RootKey::Users: return "HKEY_USERS";
+        case RootKey::CurrentConfig: return "HKEY_CURRENT_CONFIG";
+    }
+    return "HKEY_CURRENT_USER";
+}
 
 bool IsWithin(const std::string& path, const std::string& ancestor) {
     return path.size() > ancestor.size() && path[ancestor.size()] == '\\' &&

@@ -1,5 +1,6 @@
 #include "platform/win32/WinApi.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Exceptions.h"
@@ -27,15 +28,25 @@ public:
     }
 
     std::vector<std::string> ReadSectionKeys(const std::string& file, const std::string& section) override {
+        return SectionKeys(file, section, static_cast<size_t>(kProfileKeysBuffer));
+    }
+
+    std::vector<std::string> ReadAllSectionKeys(const std::string& file, const std::string& section) override {
+        return SectionKeys(file, section, SIZE_MAX);
+    }
+
+private:
+    // The key names that fit a buffer of room bytes.
+    static std::vector<std::string> SectionKeys(const std::string& file, const std::string& section, size_t room) {
         if (!FitsPath(file)) return {};
-        // The whole list first (the platform cuts the last name of a list that does not
-        // fit), then the names that fit the program's buffer.
+        // The whole list first, the buffer growing until the names fit (the platform cuts
+        // the last name of a list that does not fit), then the names that fit room.
         std::string buffer(kProfileKeysBuffer, '\0');
         DWORD length = 0;
         for (;;) {
             length = GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
                                               static_cast<DWORD>(buffer.size()), file.c_str());
-            if (length + 2 < buffer.size() || buffer.size() >= (64u << 20)) break;
+            if (length + 2 < buffer.size() || buffer.size() >= (256u << 20)) break;
             buffer.assign(buffer.size() * 4, '\0');
         }
         std::vector<std::string> keys;
@@ -45,12 +56,14 @@ public:
             const std::string name = buffer.substr(at, (end == std::string::npos ? length : end) - at);
             if (name.empty()) break;
             used += name.size() + 1;
-            if (used > static_cast<size_t>(kProfileKeysBuffer)) break;
+            if (used > room) break;
             keys.push_back(name);
             at += name.size() + 1;
         }
         return keys;
     }
+
+public:
 
     void WriteString(const std::string& file, const std::string& section, const std::string& key,
                      const std::string& value) override {

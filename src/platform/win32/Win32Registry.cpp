@@ -9,7 +9,16 @@ namespace tarnwick::platform::win32 {
 
 namespace {
 
-HKEY RootHandle(RootKey root) { return root == RootKey::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+HKEY RootHandle(RootKey root) {
+    switch (root) {
+        case RootKey::LocalMachine: return HKEY_LOCAL_MACHINE;
+        case RootKey::CurrentUser: return HKEY_CURRENT_USER;
+        case RootKey::ClassesRoot: return HKEY_CLASSES_ROOT;
+        case RootKey::Users: return HKEY_USERS;
+        case RootKey::CurrentConfig: return HKEY_CURRENT_CONFIG;
+    }
+    return HKEY_CURRENT_USER;
+}
 
 // The registry functions take key paths without a leading backslash.
 std::string Relative(const std::string& path) {
