@@ -46,6 +46,10 @@
 #include "compress/Compress.h"
 #include "platform/Exceptions.h"
 #include "segment/Segment.h"
+#include "ui/Form.h"
+#include "ui/Label.h"
+#include "ui/ProgressBar.h"
+#include "ui/Timer.h"
 
 namespace tarnwick::bootstrap {
 
@@ -145,5 +149,39 @@ std::string PathInsideWorkDir(const std::string& workDir, const std::string& ent
 // Creates folder (ending in "\" or not) as a new folder, its missing parents first. Throws
 // EWorkspaceNotFresh when something of that name exists already or it cannot be created.
 void CreateFreshFolder(const std::string& folder);
+
+
+// The bootstrap window: a small modal window without buttons that runs the expansion one
+// second after it is shown and closes itself when the expansion ends, either way. It is a
+// thin shell over UnzipExpansion (the component SegCompEZ1 and the rules above).
+//
+// The wizard creates it (owned by the application), stores it in UNZIP, gives it its
+// ReadInstallScript and ShowWizard, and shows it modally; afterwards it reads ExpandFailed.
+class TUNZIP : public ui::TForm {
+public:
+    explicit TUNZIP(ui::TComponent* owner);
+    ~TUNZIP() override;
+
+    ui::TLabel* Label1;
+    ui::TProgressBar* ProgressBar1;
+    ui::TTimer* Timer1;
+    UnzipExpansion Expansion;
+
+    // The wizard's script reader (step 5), its repaint and what makes it visible on close.
+    std::function<void(const std::string& folder)> ReadInstallScript;
+    std::function<void()> RepaintWizard;
+    std::function<void()> ShowWizard;
+
+    void FormShow();
+    void Timer1Timer();
+    void FormClose(ui::TCloseAction& Action);
+
+    // Why the expansion failed (empty after success).
+    const std::string& FailureReason() const { return Expansion.FailureReason(); }
+};
+
+// The one bootstrap window of the process while it exists (set by the wizard before it
+// shows the window, cleared when the window goes).
+inline TUNZIP* UNZIP = nullptr;
 
 }  // namespace tarnwick::bootstrap
