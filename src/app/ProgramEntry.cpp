@@ -58,7 +58,7 @@ int RunProgramEntry(const startup::CommandLine& args, const EntrySteps& steps) {
     // The wizard window TDisplayScreen is created here as the main window; its creation
     // handler ends with InitWorkspace.
     if (steps.CreateWizard)
-        steps.CreateWizard(args);
+        steps.CreateWizard(args, steps);
     else
         InitWorkspaceReported(args, steps);
 

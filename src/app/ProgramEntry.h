@@ -20,8 +20,9 @@
 namespace tarnwick::app {
 
 struct EntrySteps {
-    // Creates the wizard window; its creation ends with startup::InitWorkspace.
-    std::function<void(const startup::CommandLine& args)> CreateWizard;
+    // Creates the wizard window; its creation ends with startup::InitWorkspace, run through
+    // InitWorkspaceReported(args, steps) so that its error is reported as start-up's.
+    std::function<void(const startup::CommandLine& args, const EntrySteps& steps)> CreateWizard;
     // Runs the message loop until the wizard window closes; returns the exit status.
     std::function<int()> RunMessageLoop;
     // Shows an error that escaped a start-up step, as the platform's error box does.

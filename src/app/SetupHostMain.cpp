@@ -10,9 +10,10 @@
 // names another folder of the virtual Windows to start in. The ARGUMENTs are the command
 // line of setup.exe (a source folder, or an installation's title).
 //
-// The program entry runs as on Windows and prints what it decided; in install mode the
-// install media are then expanded into the workspace folder, by the rules of the bootstrap
-// window. The wizard's pages come from HeadlessWizardSteps (HostWizard.h).
+// The program entry runs as on Windows and prints what it decided; the wizard window is
+// then created on the headless toolkit (HostWizard.h): in install mode its bootstrap window
+// expands the install media into the workspace folder, and each page is printed and
+// answered from the wizard's options or, on a terminal, by asking.
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,11 +40,12 @@ namespace stdfs = std::filesystem;
 constexpr const char* kMediaDrive = "D:\\";
 
 constexpr const char* kUsage =
-    "usage: tarnwick-setup [--root DIR] [--media DIR] [--cd WINDOWS-FOLDER] [--] [ARGUMENT...]\n"
+    "usage: tarnwick-setup [--root DIR] [--media DIR] [--cd WINDOWS-FOLDER] [WIZARD OPTIONS] [--] [ARGUMENT...]\n"
     "  --root DIR           the host folder of the virtual Windows (or TARNWICK_ROOT)\n"
     "  --media DIR          install media: their files appear on D:\\, where setup starts\n"
     "  --cd WINDOWS-FOLDER  start in this folder of the virtual Windows instead\n"
-    "  ARGUMENT...          setup.exe's command line: a source folder or an installation's title\n";
+    "  ARGUMENT...          setup.exe's command line: a source folder or an installation's title\n"
+    "the wizard's answers (on a terminal, what they leave open is asked):\n";
 
 struct Options {
     std::string Root;
@@ -65,7 +67,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
             break;
         }
         if (word == "--help" || word == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << app::kWizardUsage;
             return -1;
         }
         if ((word == "--root" || word == "--media" || word == "--cd") && hasValue) {
@@ -126,39 +128,6 @@ bool MapMedia(const stdfs::path& media, std::string& error) {
     return !failure;
 }
 
-// What runs in place of the wizard until it exists: the bootstrap expansion, as the
-// wizard's timer would start it in install mode.
-int RunWithoutWizard() {
-    if (startup::UninstallMode) {
-        std::cout << "Uninstall mode: the uninstaller page belongs to the wizard, which is not built yet.\n";
-        return 0;
-    }
-    bootstrap::UnzipExpansion unzip;
-    int files = 0;
-    auto redirect = unzip.SegCompEZ1.OnCheckFile;
-    unzip.SegCompEZ1.OnCheckFile = [&](std::string& path, compress::TCProcessMode mode) {
-        redirect(path, mode);
-        ++files;
-    };
-    std::cout << "Expanding the install media into " << startup::WorkDir << "\n" << std::flush;
-    unzip.ExpandInstallMedia();
-    if (startup::ExpandFailed) {
-        std::cerr << "error: " << unzip.FailureReason() << "\n";
-        // As the wizard does when it closes after a failed expansion: the workspace folder
-        // goes, if this run made it.
-        if (bootstrap::WorkspaceMadeByThisRun) {
-            utilities::TMPDelTree tree;
-            tree.Path = startup::WorkDir;
-            tree.RemoveTree();
-        }
-        return 1;
-    }
-    std::cout << "Expanded: " << files << " files, and setup.exe, install.cfg and finstall.cfg copied, in "
-              << platform::HostPathOf(startup::WorkDir).string() << "\n";
-    std::cout << "The wizard is not built yet: install.cfg is not read, and setup ends here.\n";
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,14 +152,12 @@ int main(int argc, char** argv) {
         std::make_unique<ui::ConsoleDialogs>(std::cout, options.Wizard.Interactive ? &std::cin : nullptr));
 
     app::EntrySteps steps = app::HeadlessWizardSteps(options.Wizard);
-    const bool wizard = static_cast<bool>(steps.CreateWizard);
     steps.ReportError = [](const std::string& message) { std::cerr << "error: " << message << "\n"; };
     auto loop = steps.RunMessageLoop;
     steps.RunMessageLoop = [&]() {
         app::WriteStartupReport(std::cout, options.Args);
         std::cout << std::flush;
-        if (wizard) return loop ? loop() : 0;
-        return RunWithoutWizard();
+        return loop();
     };
     return app::RunProgramEntry(options.Args, steps);
 }

@@ -129,8 +129,8 @@ private:
     TDisplayScreen& w_;
 };
 
-TDisplayScreen::TDisplayScreen(ui::TComponent* owner, startup::CommandLine args)
-    : ui::TForm(owner), args_(std::move(args)) {
+TDisplayScreen::TDisplayScreen(ui::TComponent* owner, startup::CommandLine args, InitWorkspaceStep initWorkspace)
+    : ui::TForm(owner), args_(std::move(args)), initWorkspace_(std::move(initWorkspace)) {
     BuildDesign();
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
@@ -404,7 +404,10 @@ void TDisplayScreen::FormCreate() {
     SetupScreen->SetAlign(ui::alClient);
     Notebook1->SetAlign(ui::alClient);
     StartDir = platform::Files().GetCurrentDirectory();
-    startup::InitWorkspace(args_);
+    if (initWorkspace_)
+        initWorkspace_(args_);
+    else
+        startup::InitWorkspace(args_);
 }
 
 void TDisplayScreen::FormShow() {

@@ -71,8 +71,10 @@ inline constexpr const char* kWelcomeText =
 
 class TDisplayScreen : public ui::TForm {
 public:
-    // args: the command line, for InitWorkspace at the end of FormCreate.
-    TDisplayScreen(ui::TComponent* owner, startup::CommandLine args = {});
+    // args: the command line, for InitWorkspace at the end of FormCreate. initWorkspace,
+    // when set, runs in its place (the program entry reports its error its own way).
+    using InitWorkspaceStep = std::function<void(const startup::CommandLine&)>;
+    TDisplayScreen(ui::TComponent* owner, startup::CommandLine args = {}, InitWorkspaceStep initWorkspace = {});
     ~TDisplayScreen() override;
 
     // The banner.
@@ -223,6 +225,7 @@ private:
     friend class InstallPageOfWizard;
 
     startup::CommandLine args_;
+    InitWorkspaceStep initWorkspace_;
     std::string expansionFailure_;
     std::string installFailure_;
     std::vector<std::string> skipped_;

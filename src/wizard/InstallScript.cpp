@@ -31,9 +31,7 @@ public:
     ui::TColor Color(const std::string& key, ui::TColor defaultValue) {
         return static_cast<ui::TColor>(Integer(key, static_cast<int32_t>(defaultValue)));
     }
-    std::vector<std::string> Keys(const std::string& section) {
-        return platform::Profiles().ReadSectionKeys(file_, section);
-    }
+    std::vector<std::string> Keys(const std::string& section) { return ReadListSection(file_, section); }
     const std::string& File() const { return file_; }
 
 private:
@@ -85,7 +83,40 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
     }
 }
 
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
 }  // namespace
+
+std::vector<std::string> ReadListSection(const std::string& file, const std::string& section) {
+    std::vector<std::string> lines, entries;
+    if (!ReadLines(file, lines)) return entries;
+    bool inside = false;
+    std::size_t used = 1;  // the zero that ends the list
+    for (const auto& raw : lines) {
+        const std::string line = Trimmed(raw);
+        if (!line.empty() && line.front() == '[') {
+            const auto close = line.find(']');
+            inside = close != std::string::npos && SameName(Trimmed(line.substr(1, close - 1)), section);
+            continue;
+        }
+        if (!inside || line.empty() || line.front() == ';') continue;
+        if (used + line.size() + 1 > platform::kProfileKeysBuffer) break;
+        used += line.size() + 1;
+        entries.push_back(line);
+    }
+    return entries;
+}
 
 std::string LookUpMainDirectory(std::string mainDirectory, bool underProgramFiles) {
     const std::string rootName = utilities::SplitFirst(mainDirectory, ',');
