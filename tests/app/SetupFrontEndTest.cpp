@@ -73,27 +73,44 @@ protected:
     stdfs::path dir, media, root;
 };
 
-TEST_F(SetupFrontEndTest, ExpandsTheMediaIntoAFreshWorkspace) {
-    const auto r = Setup("--media " + Quote(media));
+TEST_F(SetupFrontEndTest, WalksTheWizardFromExpansionThroughTheInstallRun) {
+    const auto r = Setup("--media " + Quote(media) + " --accept --install --finish return");
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "Mode: install\nTitle: Tarnwick 2000\nCurrentDir: D:\\\nSourceDir: D:\\\n"))
         << r.Output;
     EXPECT_FALSE(Contains(r.Output, "Please Insert Disk")) << r.Output;
+    // The banner as the script dresses it, then every page in the order the user meets them.
+    std::size_t at = 0;
+    for (const char* part : {"TextInfo1: Tarnwick Sample Application 1.0\n", "== Page 1 (Page2): License Agreement\n",
+                             "  | TARNWICK SAMPLE APPLICATION - LICENCE AGREEMENT\n", "buttons: [Cancel] [Decline] [Accept]\n",
+                             "== Page 2 (Page3): Destination Directory\n",
+                             "Destination  Directory : C:\\Program Files\\Tarnwick Sample\\\n",
+                             "== Page 3 (Page4): Program Folders\n", "  [x] Sample Application / Quick Launch\n",
+                             "  [ ] Level Helper / Desktop\n", "== Page 4 (ReadyToInstall): Ready to Install\n",
+                             "  | Install To: C:\\Program Files\\Tarnwick Sample\\\n",
+                             "  | Tarnwick Sample\\Tools\\Editors: Level Helper\n", "buttons: [Cancel] [<< Back] [Install]\n",
+                             "== Page 5 (install): Installing\n", "== Page 6 (Finished): Installation Completed\n",
+                             "  (*) Launch Program\n", "Finished: return to Windows\n"}) {
+        const auto found = r.Output.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing in order: " << part << "\n" << r.Output;
+        at = found;
+    }
 
-    const auto workspaces = Workspaces();
-    ASSERT_EQ(workspaces.size(), 1u);
-    const auto& work = workspaces[0];
-    EXPECT_EQ(ReadAll(work / "setup.exe"), ReadAll(dir / "setup.exe"));
-    EXPECT_EQ(ReadAll(work / "install.cfg"), ReadAll(app / "install.cfg"));
-    EXPECT_EQ(ReadAll(work / "finstall.cfg"), ReadAll(app / "finstall.cfg"));
+    // The installed files are the packed ones; the workspace folder is gone.
+    const auto installed = root / "c" / "Program Files" / "Tarnwick Sample";
     int compared = 0;
     for (const auto& entry : stdfs::recursive_directory_iterator(app)) {
         const auto rel = entry.path().lexically_relative(app);
-        if (!entry.is_regular_file() || rel == "install.cfg" || rel == "finstall.cfg") continue;
-        EXPECT_EQ(ReadAll(work / "sample-app" / rel), ReadAll(entry.path())) << rel;
+        const auto first = rel.begin()->string();
+        if (!entry.is_regular_file() || first == "win" || first == "sys" || rel == "install.cfg" || rel == "finstall.cfg")
+            continue;
+        EXPECT_EQ(ReadAll(installed / rel), ReadAll(entry.path())) << rel;
         ++compared;
     }
     EXPECT_GE(compared, 10);
+    EXPECT_EQ(ReadAll(installed / "setup.exe"), ReadAll(dir / "setup.exe"));
+    EXPECT_TRUE(stdfs::exists(installed / "uninstaller.cfg"));
+    EXPECT_TRUE(Workspaces().empty());
 
     // The media are on D: as links to the same files, not copies.
     struct stat original {}, onDrive {};
@@ -104,7 +121,7 @@ TEST_F(SetupFrontEndTest, ExpandsTheMediaIntoAFreshWorkspace) {
 
 TEST_F(SetupFrontEndTest, MissingSegmentWithNobodyToAskFailsAndLeavesNoWorkspace) {
     // A first run puts disk.002 on D:; the second media lack it, and D: shows them as they are.
-    ASSERT_EQ(Setup("--media " + Quote(media)).Status, 0);
+    ASSERT_EQ(Setup("--media " + Quote(media) + " --until licence").Status, 0);
     for (const auto& work : Workspaces()) stdfs::remove_all(work);
     stdfs::remove(media / "disk.002");
 
@@ -133,6 +150,29 @@ TEST_F(SetupFrontEndTest, FolderArgumentAndUninstallFolder) {
     EXPECT_EQ(r.Status, 0) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "Mode: uninstall\nTitle: TWK2000 - Uninstaller\n")) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "WorkDir: C:\\Installed App\\\n")) << r.Output;
+}
+
+TEST_F(SetupFrontEndTest, StopsWhereAnswersEndAndInstallsNothing) {
+    struct Case {
+        std::string Flags;
+        int Status;
+        std::string Said;
+    };
+    const Case cases[] = {
+        {"", 3, "Setup stops: nobody accepted the licence (give --accept); setup is cancelled.\n"},
+        {"--decline", 3, "== Page 1 (Page2): License Agreement\n"},
+        {"--accept", 3, "Setup stops: give --install to install; setup is cancelled here.\n"},
+        {"--accept --until summary", 0, "Stopping at page 4 as asked (--until); setup is cancelled.\n"},
+        {"--accept --dir 'C:\\Program Files'", 3, "Setup stops: setup stays on this page; it is cancelled.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = Setup("--media " + Quote(media) + " " + c.Flags);
+        EXPECT_EQ(r.Status, c.Status) << c.Flags << "\n" << r.Output;
+        EXPECT_TRUE(Contains(r.Output, c.Said)) << c.Flags << "\n" << r.Output;
+        EXPECT_FALSE(Contains(r.Output, "== Page 5")) << c.Flags;
+        EXPECT_FALSE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample")) << c.Flags;
+        EXPECT_TRUE(Workspaces().empty()) << c.Flags;
+    }
 }
 
 }  // namespace
