@@ -411,6 +411,8 @@ void TDisplayScreen::FormCreate() {
 }
 
 void TDisplayScreen::FormShow() {
+    // The maximised window's first layout: panel centred, banner laid out.
+    FormResize();
     if (startup::UninstallMode) {
         if (OnUninstallShow) OnUninstallShow(*this);
         return;
