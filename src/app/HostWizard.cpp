@@ -320,6 +320,7 @@ EntrySteps HeadlessWizardSteps(const HostWizardOptions& options) {
     auto answers = std::make_shared<Answers>(ParseAnswers(options));
     EntrySteps steps;
     steps.CreateWizard = [](const startup::CommandLine& args, const EntrySteps& entry) {
+        ui::Application().SetTitle(startup::ApplicationTitle);
         auto* wizard = ui::Application().CreateForm<TDisplayScreen>(
             args, [&entry](const startup::CommandLine& line) { InitWorkspaceReported(line, entry); });
         wizard->OnPageShown = [wizard, banner = false](int page) mutable {

@@ -22,3 +22,22 @@ std::unique_ptr<Backend> Install(std::unique_ptr<Backend> backend) {
 }
 
 }  // namespace tarnwick::platform
+
+namespace tarnwick::platform {
+
+namespace {
+std::function<void*(ShellOwner)>& OwnerLookup() {
+    static std::function<void*(ShellOwner)> lookup;
+    return lookup;
+}
+}  // namespace
+
+void SetShellOwnerLookup(std::function<void*(ShellOwner)> lookup) { OwnerLookup() = std::move(lookup); }
+
+void* ShellOwnerWindow(ShellOwner owner) {
+    const auto& lookup = OwnerLookup();
+    if (owner == ShellOwner::None || !lookup) return nullptr;
+    return lookup(owner);
+}
+
+}  // namespace tarnwick::platform

@@ -1,5 +1,7 @@
 #include "ui/Backend.h"
 
+#include "platform/Shell.h"
+#include "ui/Application.h"
 #include "ui/headless/HeadlessBackend.h"
 
 namespace tarnwick::ui {
@@ -10,17 +12,31 @@ std::unique_ptr<Backend>& Slot() {
     static auto* backend = new std::unique_ptr<Backend>;
     return *backend;
 }
+
+// The shell calls of the platform take their owner windows from the toolkit: the desktop
+// for opening documents, the main form for launching programs.
+void* ShellOwner(platform::ShellOwner owner) {
+    switch (owner) {
+        case platform::ShellOwner::Desktop: return CurrentBackend().DesktopWindow();
+        case platform::ShellOwner::MainWindow: return Application().MainWindowHandle();
+        default: return nullptr;
+    }
+}
 }  // namespace
 
 Backend& CurrentBackend() {
     auto& slot = Slot();
-    if (!slot) slot = std::make_unique<headless::HeadlessBackend>();
+    if (!slot) {
+        slot = std::make_unique<headless::HeadlessBackend>();
+        platform::SetShellOwnerLookup(ShellOwner);
+    }
     return *slot;
 }
 
 std::unique_ptr<Backend> InstallBackend(std::unique_ptr<Backend> backend) {
     auto previous = std::move(Slot());
     Slot() = std::move(backend);
+    platform::SetShellOwnerLookup(ShellOwner);
     return previous;
 }
 

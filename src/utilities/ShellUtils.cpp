@@ -59,7 +59,8 @@ int RunAndWait(const std::string& CommandLine, uint16_t ShowWindow) {
 
 void ShellOpen(const std::string& Path, int Mode) {
     if (Mode < 0 || Mode >= static_cast<int>(kLaunchModeShow.size())) return;
-    platform::ShellServices().ShellExecute("open", Path, "", "", kLaunchModeShow[static_cast<std::size_t>(Mode)]);
+    platform::ShellServices().ShellExecute("open", Path, "", "", kLaunchModeShow[static_cast<std::size_t>(Mode)],
+                                           platform::ShellOwner::Desktop);
 }
 
 intptr_t LaunchFile(const std::string& FileName, const std::string& Params, const std::string& DefaultDir,
@@ -67,7 +68,8 @@ intptr_t LaunchFile(const std::string& FileName, const std::string& Params, cons
     if (FileName.size() > kLaunchArgumentMax || Params.size() > kLaunchArgumentMax ||
         DefaultDir.size() > kLaunchArgumentMax)
         return kLaunchRefused;
-    return platform::ShellServices().ShellExecute("", FileName, Params, DefaultDir, ShowCmd);
+    return platform::ShellServices().ShellExecute("", FileName, Params, DefaultDir, ShowCmd,
+                                                  platform::ShellOwner::MainWindow);
 }
 
 void CopyFileTo(const std::string& FileName, const std::string& DestName) {

@@ -27,6 +27,34 @@ std::string SetupProgram() {
     return path;
 }
 
+// setup.exe runs its wizard window until someone closes it. Once the report is written (or
+// while a message box is up, such as the error box of a folder that cannot be entered),
+// the program's windows are closed as a user would close them: a box answered with its
+// close button, then the wizard window. True when the process ended within a minute.
+bool CloseWhenReported(HANDLE process, DWORD processId, const std::string& report) {
+    struct Search {
+        DWORD Id;
+        bool Reported;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        if (WaitForSingleObject(process, 20) == WAIT_OBJECT_0) return true;
+        Search search{processId, GetFileAttributesA(report.c_str()) != INVALID_FILE_ATTRIBUTES};
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                const auto* s = reinterpret_cast<const Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner != s->Id || !IsWindowVisible(window)) return TRUE;
+                char name[64] = {};
+                GetClassNameA(window, name, sizeof name);
+                if (std::strcmp(name, "#32770") == 0 || s->Reported) PostMessageA(window, WM_CLOSE, 0, 0);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    }
+    return false;
+}
+
 class SetupEntryTest : public VirtualWindowsTest {
 protected:
     // Starts setup.exe with the command line (program name included) in the folder and
@@ -45,7 +73,9 @@ protected:
         SetEnvironmentVariableA("TARNWICK_SETUP_REPORT", nullptr);
         EXPECT_TRUE(started) << "cannot start " << program << " (" << GetLastError() << ")";
         if (!started) return {};
-        EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+        const bool ended = CloseWhenReported(process.hProcess, process.dwProcessId, report);
+        EXPECT_TRUE(ended);
+        if (!ended) TerminateProcess(process.hProcess, 99);
         DWORD status = 0;
         GetExitCodeProcess(process.hProcess, &status);
         if (exitCode) *exitCode = status;

@@ -58,7 +58,7 @@ public:
     }
 
     intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& params,
-                          const std::string& directory, int showCommand) override {
+                          const std::string& directory, int showCommand, ShellOwner owner) override {
         const bool found = !file.empty() && (files_.GetAttributes(file) != kInvalidAttributes ||
                                              (!directory.empty() && files_.GetAttributes(InFolder(directory, file)) !=
                                                                         kInvalidAttributes));

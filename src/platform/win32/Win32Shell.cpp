@@ -63,11 +63,11 @@ public:
     }
 
     intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& params,
-                          const std::string& directory, int showCommand) override {
+                          const std::string& directory, int showCommand, ShellOwner owner) override {
         if (!FitsPath(file) || !FitsPath(directory)) return SE_ERR_FNF;
         ComScope com;
         const HINSTANCE result =
-            ShellExecuteA(nullptr, OrNull(verb), file.c_str(), OrNull(params), OrNull(directory), showCommand);
+            ShellExecuteA(static_cast<HWND>(ShellOwnerWindow(owner)), OrNull(verb), file.c_str(), OrNull(params), OrNull(directory), showCommand);
         return reinterpret_cast<intptr_t>(result);
     }
 
