@@ -76,6 +76,9 @@ void TDisplayScreen::LogoPosChanges1Click() {
 
 void TDisplayScreen::DisplayStyleChanges1Click() {
     if (const auto effect = EffectForDisplayStyle(startup::DisplayStyle)) SetupScreen->SetEffect(*effect);
+    // The transparent lines and the logo show the banner through them: they are painted
+    // again over the new background.
+    for (ui::TControl* onBanner : SetupScreen->Controls()) onBanner->Repaint();
 }
 
 }  // namespace tarnwick::wizard
