@@ -191,7 +191,7 @@ private:
                 if (!a_.Dir.empty() && !dirGiven_) {
                     dirGiven_ = true;
                     w_.Main_Dir->TextChangedByBackend(a_.Dir);
-                } else if (a_.Interactive && samePageAsk_++ > 0) {
+                } else if (a_.Interactive) {
                     std::cout << "Installation directory [" << w_.Main_Dir->Text() << "]: " << std::flush;
                     std::string dir;
                     if (!std::getline(std::cin, dir)) return Cancel(kExitStopped);
@@ -207,7 +207,16 @@ private:
                 return Navigate("Next, Back or Cancel? [n/b/c]");
             case wizard::wpReady:
                 if (a_.Install) return Click(*w_.Next1);
-                if (a_.Interactive) return Navigate("Install, Back or Cancel? [i/b/c]");
+                if (a_.Interactive) {
+                    // Only an explicit "i" installs.
+                    for (;;) switch (Ask("Install, Back or Cancel? [i/b/c]")) {
+                            case 'i': return Click(*w_.Next1);
+                            case 'b': return Click(*w_.Back1);
+                            case 'c':
+                            case 0: return Cancel(kExitStopped);
+                            default: break;
+                        }
+                }
                 return Stop("give --install to install; setup is cancelled here.");
             case wizard::wpInstall:
                 if (!w_.InstallFailure().empty()) {
@@ -286,7 +295,6 @@ private:
     int status_ = kExitStopped;
     bool dirGiven_ = false;
     bool foldersSet_ = false;
-    int samePageAsk_ = 0;
 };
 
 int RunHeadlessWizard(const Answers& answers) {
