@@ -103,12 +103,13 @@ void TLabel::SetShowAccelChar(bool show) {
 }
 
 void TLabel::AdjustSize() {
-    if (!autoSize_ || adjusting_) return;
+    if (!autoSize_ || adjusting_ || Align() == alClient) return;
     adjusting_ = true;
     const int extra = ExtraSize();
-    if (wordWrap_) {
-        const TSize text = CurrentBackend().MeasureText(Font(), DisplayText(), std::max(Width() - extra, 1));
-        SetHeight(text.Height + extra);
+    if (wordWrap_ || Align() == alBottom) {
+        // The width stays (set, or given by the alignment); the height follows the text.
+        const int wrap = wordWrap_ ? std::max(Width() - extra, 1) : 0;
+        SetHeight(CurrentBackend().MeasureText(Font(), DisplayText(), wrap).Height + extra);
     } else {
         const TSize text = CurrentBackend().MeasureText(Font(), DisplayText(), 0);
         SetBounds(Left(), Top(), text.Width + extra, text.Height + extra);
@@ -121,9 +122,7 @@ void TLabel::FontChanged() {
     AdjustSize();
 }
 
-void TLabel::Resized() {
-    if (wordWrap_) AdjustSize();
-}
+void TLabel::Resized() { AdjustSize(); }
 
 TShadowLabel::TShadowLabel(TComponent* parent) : TLabel(parent) {}
 

@@ -4,7 +4,9 @@
 // ShowAccelChar false draws the text as it stands), the control's font and colour,
 // Transparent (the parent shows through), Alignment within the label, WordWrap, and
 // AutoSize (on by default): an auto-sized label takes the size of its text as the backend
-// measures it; with WordWrap it keeps its width and takes the height of the wrapped text.
+// measures it, and keeps it when its size is set otherwise; with WordWrap, or aligned to the
+// bottom, it keeps its width and takes the height of its (wrapped) text; aligned to the
+// client area it takes the area.
 //
 // TShadowLabel: a label whose text is drawn twice, first in ShadowColor ShadowSize pixels to
 // the right and down, then in the font colour on top. An auto-sized shadow label is

@@ -125,6 +125,34 @@ TEST_F(ModelTest, LabelsSizeThemselvesByTheDocumentedRule) {
     EXPECT_EQ(fixed->BoundsRect(), (TRect{16, 8, 329, 41}));
 }
 
+TEST_F(ModelTest, AutoSizedLabelsKeepTheirSizeAndFollowTheirAlignment) {
+    TForm form;
+    auto* banner = form.Create<TPanel>();
+    banner->SetBevelOuter(bvNone);
+    banner->SetBounds(0, 0, 800, 600);
+    auto* bottom = banner->Create<TShadowLabel>();
+    bottom->Font().SetHeight(-12);  // 6 a character, lines of 15
+    bottom->SetAlignment(taCenter);
+    bottom->SetAlign(alBottom);
+    bottom->SetCaption("www.example.com");
+    EXPECT_EQ(bottom->BoundsRect(), (TRect{0, 584, 800, 600}));  // full width, text height + shadow
+    bottom->SetCaption("a\nb");  // two lines: taller, still along the bottom edge
+    EXPECT_EQ(bottom->BoundsRect(), (TRect{0, 569, 800, 600}));
+    bottom->SetCaption("x");
+    EXPECT_EQ(bottom->BoundsRect(), (TRect{0, 584, 800, 600}));
+    banner->SetWidth(1024);
+    EXPECT_EQ(bottom->BoundsRect(), (TRect{0, 584, 1024, 600}));
+
+    auto* line = banner->Create<TLabel>();
+    line->Font().SetHeight(-12);
+    line->SetCaption("Setup");
+    line->SetWidth(300);  // an auto-sized label snaps back to its text
+    EXPECT_EQ(line->Width(), 30);
+    line->SetAutoSize(false);
+    line->SetWidth(300);
+    EXPECT_EQ(line->Width(), 300);
+}
+
 TEST_F(ModelTest, ShadowLabelsGrowByTheShadow) {
     TForm form;
     auto* label = form.Create<TShadowLabel>();

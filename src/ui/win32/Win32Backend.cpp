@@ -21,6 +21,11 @@ void RethrowPending() {
     if (auto pending = std::exchange(PendingException(), nullptr)) std::rethrow_exception(pending);
 }
 
+int CALLBACK NoteFaceFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
 bool FaceExists(const std::string& face) {
     static std::map<std::string, bool> known;
     if (auto found = known.find(face); found != known.end()) return found->second;
@@ -29,13 +34,7 @@ bool FaceExists(const std::string& face) {
     lstrcpynA(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
     HDC screen = GetDC(nullptr);
     bool exists = false;
-    EnumFontFamiliesExA(
-        screen, &wanted,
-        [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) -> int {
-            *reinterpret_cast<bool*>(found) = true;
-            return 0;
-        },
-        reinterpret_cast<LPARAM>(&exists), 0);
+    EnumFontFamiliesExA(screen, &wanted, NoteFaceFound, reinterpret_cast<LPARAM>(&exists), 0);
     ReleaseDC(nullptr, screen);
     known[face] = exists;
     return exists;

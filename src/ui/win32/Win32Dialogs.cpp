@@ -152,6 +152,12 @@ int TextHeightUnits(const std::string& text, int widthUnits) {
     return MulDiv(rect.bottom, 8, baseY) + 2;
 }
 
+// Opens the folder dialog on the folder passed as data.
+int CALLBACK StartInFolder(HWND hwnd, UINT message, LPARAM, LPARAM data) {
+    if (message == BFFM_INITIALIZED && data) SendMessageA(hwnd, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
 struct ButtonSpec {
     int Id;
     const char* Caption;
@@ -239,10 +245,7 @@ public:
         browse.hwndOwner = DialogOwner();
         browse.lpszTitle = caption.c_str();
         browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
-        browse.lpfn = [](HWND hwnd, UINT message, LPARAM, LPARAM data) -> int {
-            if (message == BFFM_INITIALIZED && data) SendMessageA(hwnd, BFFM_SETSELECTIONA, TRUE, data);
-            return 0;
-        };
+        browse.lpfn = StartInFolder;
         browse.lParam = reinterpret_cast<LPARAM>(directory.c_str());
         bool chosen = false;
         if (LPITEMIDLIST list = SHBrowseForFolderA(&browse)) {

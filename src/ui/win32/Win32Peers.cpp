@@ -69,6 +69,18 @@ UniqueBitmap MakeFrameBitmap(const TPicture& picture, std::size_t frame, bool tr
     return bitmap;
 }
 
+// A monochrome mask of a picture's first frame: set bits where the transparent rule hides
+// the pixel (the bottom-left pixel's colour).
+UniqueBitmap MakeMask(const TPicture& picture) {
+    const int stride = ((picture.Width() + 15) / 16) * 2;
+    std::vector<uint8_t> bits(static_cast<std::size_t>(stride) * picture.Height(), 0);
+    const TColor key = picture.TransparentColor();
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (picture.PixelColor(x, y) == key) bits[static_cast<std::size_t>(y) * stride + x / 8] |= uint8_t(0x80 >> (x % 8));
+    return UniqueBitmap(CreateBitmap(picture.Width(), picture.Height(), 1, 1, bits.data()));
+}
+
 void BlendBitmap(HDC dc, HBITMAP bitmap, int width, int height, const RECT& target) {
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, bitmap);
@@ -85,6 +97,21 @@ RECT PictureTarget(const RECT& client, int width, int height, bool stretch, bool
     RECT target = {0, 0, width, height};
     if (center) OffsetRect(&target, (client.right - width) / 2, (client.bottom - height) / 2);
     return target;
+}
+
+// A tooltip that shows a text over one window.
+void AddTooltip(HWND owner, HWND tool, const std::string& text) {
+    if (text.empty()) return;
+    HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!tip) return;
+    TOOLINFOA info = {};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = owner;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = const_cast<char*>(text.c_str());
+    SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 // The error of a failed window creation: the control and the system's error code.
@@ -165,6 +192,7 @@ void WindowPeer::CreateStandard(const char* className, DWORD style, DWORD exStyl
     if (!hwnd_) throw EOSError(CreationError(control_));
     SetPropA(hwnd_, kPeerProperty, this);
     ApplyFont();
+    if (control_.ShowHint() && parent) AddTooltip(parent, hwnd_, control_.Hint());
 }
 
 void WindowPeer::ApplyFont() {
@@ -184,9 +212,13 @@ void WindowPeer::Changed(Change what) {
         case Change::Visible: ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE); break;
         case Change::Enabled: EnableWindow(hwnd_, control_.Enabled()); break;
         case Change::Font: ApplyFont(); InvalidateRect(hwnd_, nullptr, TRUE); break;
-        default: InvalidateRect(hwnd_, nullptr, TRUE); break;
+        default:
+            // Children too: transparent labels and pictures show this control's face.
+            // A repaint (Change::Picture) happens at once.
+            RedrawWindow(hwnd_, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ALLCHILDREN | (what == Change::Picture ? RDW_UPDATENOW : 0));
+            break;
     }
-    if (what == Change::Picture) UpdateWindow(hwnd_);
 }
 
 HBRUSH WindowPeer::BackgroundBrush() {
@@ -311,6 +343,7 @@ public:
                 }
                 return 0;
             case WM_CLOSE: Handle([this] { form_.Close(); }); return 0;
+            case WM_DISPLAYCHANGE: Handle([this] { form_.ScreenChanged(); }); break;
             case DM_GETDEFID:
                 if (TButton* button = FindButton(true)) {
                     if (auto* peer = dynamic_cast<WindowPeer*>(button->Peer()))
@@ -599,11 +632,13 @@ class ButtonPeer : public WindowPeer {
 public:
     explicit ButtonPeer(TButton& button) : WindowPeer(button), button_(button) {
         CreateStandard("BUTTON", Style() | WS_TABSTOP, 0, button.Caption());
+        ApplyGlyph();
     }
     void Changed(Change what) override {
         if (!hwnd_) return;
         if (what == Change::Text) SetWindowTextA(hwnd_, button_.Caption().c_str());
         else if (what == Change::State) SendMessageA(hwnd_, BM_SETSTYLE, Style(), TRUE);
+        else if (what == Change::Picture) ApplyGlyph();
         else WindowPeer::Changed(what);
     }
     void OnCommand(WORD code) override {
@@ -612,7 +647,32 @@ public:
 
 private:
     DWORD Style() const { return button_.Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON; }
+    // A bitmap button's glyph beside its caption (common controls 6 draw both through a
+    // button image list), masked by the transparent rule of bitmaps.
+    void ApplyGlyph() {
+        auto* bitButton = dynamic_cast<TBitBtn*>(&button_);
+        if (!bitButton) return;
+        BUTTON_IMAGELIST images = {};
+        images.himl = nullptr;
+        images.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+        images.margin = RECT{4, 0, 0, 0};
+        auto previous = std::move(glyph_);  // freed once the button holds the new list
+        if (const auto& glyph = bitButton->Glyph()) {
+            glyph_.reset(ImageList_Create(glyph->Width(), glyph->Height(), ILC_COLOR24 | ILC_MASK, 1, 0));
+            UniqueBitmap color = MakeFrameBitmap(*glyph, 0, true);  // key pixels black
+            UniqueBitmap mask = MakeMask(*glyph);
+            if (glyph_ && color && mask) ImageList_Add(glyph_.get(), color.get(), mask.get());
+            images.himl = glyph_.get();
+        }
+        SendMessageA(hwnd_, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+    }
+    struct ImageListDeleter {
+        void operator()(HIMAGELIST list) const {
+            if (list) ImageList_Destroy(list);
+        }
+    };
     TButton& button_;
+    std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDeleter> glyph_;
 };
 
 template <class T, DWORD kStyle>
@@ -699,21 +759,6 @@ private:
     TProgressBar& bar_;
 };
 
-// A tooltip that shows a text over one window.
-void AddTooltip(HWND owner, HWND tool, const std::string& text) {
-    if (text.empty()) return;
-    HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (!tip) return;
-    TOOLINFOA info = {};
-    info.cbSize = sizeof info;
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = owner;
-    info.uId = reinterpret_cast<UINT_PTR>(tool);
-    info.lpszText = const_cast<char*>(text.c_str());
-    SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
-}
-
 class DirectoryEditPeer : public WindowPeer {
 public:
     explicit DirectoryEditPeer(TDirectoryEdit& edit) : WindowPeer(edit), edit_(edit) {
@@ -789,7 +834,6 @@ public:
         ApplyStyle();
         ApplyImages();
         Rebuild();
-        if (view.ShowHint()) AddTooltip(ParentHwnd(), hwnd_, view.Hint());
     }
     void Changed(Change what) override {
         if (!hwnd_) return;

@@ -8,6 +8,9 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <stdexcept>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -256,10 +259,12 @@ public:
                       Sleep(20);
                   }
               }
-              if (!dialog) return;
-              found_ = true;
-              text_ = TextOf(GetDlgItem(dialog, win32::kDialogTextId));
-              act(dialog);
+              if (dialog) {
+                  text_ = TextOf(GetDlgItem(dialog, win32::kDialogTextId));
+                  found_ = true;
+                  act(dialog);
+              }
+              done_ = true;
           }) {}
     ~Responder() {
         if (thread_.joinable()) thread_.join();
@@ -269,9 +274,12 @@ public:
         return found_;
     }
     const std::string& Text() const { return text_; }
+    // The responder has acted (or given up).
+    bool Done() const { return done_; }
 
 private:
     std::atomic<bool> found_{false};
+    std::atomic<bool> done_{false};
     std::string text_;
     std::thread thread_;
 };
@@ -300,6 +308,7 @@ struct Gallery {
     TLabel* Plain = nullptr;
     TButton* Button = nullptr;
     TBitBtn* BitButton = nullptr;
+    TButton* Fail = nullptr;
     TRadioButton* Radios[3] = {};
     TCheckBox* Check = nullptr;
     TProgressBar* Progress = nullptr;
@@ -314,6 +323,9 @@ struct Gallery {
     int RadioClicks = 0;
     int Ticks = 0;
 };
+
+// Before the toolkit does anything: what the embedded manifest alone gave the process.
+const bool kDpiAwareFromManifest = IsProcessDPIAware() != FALSE;
 
 Gallery& TheGallery() {
     static Gallery* gallery = [] {
@@ -396,6 +408,24 @@ Gallery& TheGallery() {
         g->BitButton->SetBounds(120, 36, 100, 25);
         g->BitButton->SetCaption("&Cancel");
         g->BitButton->SetCancel(true);
+        std::vector<uint8_t> cross(16 * 16 * 4);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                uint8_t* p = cross.data() + (y * 16 + x) * 4;
+                const bool inside = x >= 2 && y >= 2 && x <= 13 && y <= 13;  // the corners stay in the key colour
+                const bool stroke = inside && (std::abs(x - y) < 2 || std::abs(x + y - 15) < 2);
+                p[0] = stroke ? 200 : 255;
+                p[1] = stroke ? 0 : 0;
+                p[2] = stroke ? 0 : 255;
+                p[3] = 255;
+            }
+        g->BitButton->SetGlyph(TPicture::FromPixels(16, 16, cross));
+        g->Fail = g->Left->Create<TButton>();
+        g->Fail->SetBounds(228, 36, 100, 25);
+        g->Fail->SetCaption("&Fail");
+        g->Fail->SetHint("Throws from its click handler");
+        g->Fail->SetShowHint(true);
+        g->Fail->OnClick = [] { throw std::runtime_error("Cannot open file C:\\missing.bmp"); };
         auto* radios = g->Left->Create<TPanel>();
         radios->SetBounds(12, 70, 330, 80);
         radios->SetBevelOuter(bvLowered);
@@ -449,6 +479,17 @@ Gallery& TheGallery() {
         for (int i = 0; i < 3; ++i) g->List->AddItem({"Editor", icon, {where[i]}, i != 1});
         g->List->SetCheckboxes(true);
 
+        // Bad input that must not crash: an empty caption, a control of no size.
+        auto* empty = g->Banner->Create<TShadowLabel>();
+        empty->SetTransparent(true);
+        empty->SetBounds(300, 100, 0, 0);
+        empty->SetCaption("");
+        auto* nothing = form->Create<TGradientPanel>();
+        nothing->SetBounds(5, 135, 0, 0);
+        auto* nothingImage = form->Create<TImage>();
+        nothingImage->SetStretch(true);
+        nothingImage->SetBounds(5, 135, 0, 0);
+
         g->Timer = form->Create<TTimer>();
         g->Timer->SetInterval(50);
         g->Timer->OnTimer = [g] { ++g->Ticks; };
@@ -486,6 +527,7 @@ TEST_F(GalleryTest, NativeControlsMatchTheModel) {
         {g.Plain, "TarnwickWindow", "", -1},
         {g.Button, "Button", "&Next >>", -1},
         {g.BitButton, "Button", "&Cancel", -1},
+        {g.Fail, "Button", "&Fail", -1},
         {g.Radios[0], "Button", "ReStart Windows", BST_UNCHECKED},
         {g.Radios[1], "Button", "Launch Program", BST_UNCHECKED},
         {g.Radios[2], "Button", "Return to Windows ", BST_CHECKED},
@@ -523,6 +565,9 @@ TEST_F(GalleryTest, NativeControlsMatchTheModel) {
     EXPECT_EQ(g.Logo->Height(), 48);
     EXPECT_GT(g.Title->Width(), 100);
     EXPECT_EQ(SendMessageA(Hwnd(*g.Progress), PBM_GETPOS, 0, 0), 60);
+    BUTTON_IMAGELIST glyph = {};
+    SendMessageA(Hwnd(*g.BitButton), BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&glyph));
+    EXPECT_NE(glyph.himl, nullptr);
     EXPECT_EQ(ClassOf(GetWindow(Hwnd(*g.Folder), GW_CHILD)), "Edit");
     EXPECT_EQ(TextOf(GetWindow(Hwnd(*g.Folder), GW_CHILD)), "C:\\Program Files\\Tarnwick");
 
@@ -555,6 +600,20 @@ TEST_F(GalleryTest, NativeControlsMatchTheModel) {
     EXPECT_FALSE(IsWindowVisible(Hwnd(*g.Folder)));
     g.Book->SetPageIndex(0);
     EXPECT_TRUE(IsWindowVisible(Hwnd(*g.Folder)));
+}
+
+TEST_F(GalleryTest, TheManifestBringsCommonControlsSixAndDpiAwareness) {
+    EXPECT_TRUE(kDpiAwareFromManifest);
+    // The common controls in use come from the side-by-side assembly of version 6 that the
+    // manifest names, not from the system folder's version 5.
+    HMODULE comctl = LoadLibraryA("comctl32.dll");  // the one the activation context names
+    ASSERT_NE(comctl, nullptr);
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(comctl, path, MAX_PATH);
+    std::string lower = path;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(lower.find("common-controls"), std::string::npos) << path;
+    EXPECT_NE(lower.find("6.0."), std::string::npos) << path;
 }
 
 TEST_F(GalleryTest, RealClicksFireTheEvents) {
@@ -620,6 +679,52 @@ TEST_F(GalleryTest, MessageBoxesAnswerWithTheirButtonsAndKeys) {
     }
 }
 
+TEST_F(GalleryTest, AnExceptionFromAHandlerShowsTheErrorBox) {
+    Responder user("Tarnwick Gallery", [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
+    ClickAt(*g.Fail);
+    EXPECT_TRUE(PumpUntil([&] { return user.Done(); }));  // the box shows while messages run
+    EXPECT_TRUE(user.Found());
+    EXPECT_EQ(user.Text(), "Cannot open file C:\\missing.bmp");
+    Pump();
+    EXPECT_TRUE(IsWindow(Hwnd(*g.Form)));  // the loop goes on
+}
+
+// The bootstrap window's pattern on real windows: modal, a timer starts the work, the work
+// closes the window, which frees itself; the other forms take no input meanwhile.
+TEST_F(GalleryTest, ShowModalRunsUntilTheTimerClosesTheForm) {
+    auto* modal = Application().CreateForm<TForm>();
+    modal->SetCaption("TWK2000 - Setup");
+    modal->SetBorderStyle(bsSingle);
+    modal->SetBorderIcons(0);
+    modal->SetPosition(poScreenCenter);
+    modal->SetClientSize(339, 71);
+    auto* bar = modal->Create<TProgressBar>();
+    bar->SetBounds(16, 48, 313, 17);
+    auto* timer = modal->Create<TTimer>();
+    timer->SetEnabled(false);
+    bool galleryDisabled = false;
+    bool destroyed = false;
+    RECT client = {};
+    modal->OnShow = [&] { timer->SetEnabled(true); };
+    modal->OnClose = [&](TCloseAction& action) { action = caFree; };
+    modal->OnDestroy = [&] { destroyed = true; };
+    timer->OnTimer = [&] {
+        timer->SetEnabled(false);
+        galleryDisabled = !IsWindowEnabled(Hwnd(*g.Form));
+        GetClientRect(Hwnd(*modal), &client);
+        bar->SetPosition(100);
+        Application().ProcessMessages();
+        modal->Close();
+    };
+    EXPECT_EQ(modal->ShowModal(), ModalResult::Cancel);
+    EXPECT_TRUE(galleryDisabled);
+    EXPECT_TRUE(IsWindowEnabled(Hwnd(*g.Form)));
+    EXPECT_EQ(client.right, 339);
+    EXPECT_EQ(client.bottom, 71);
+    Pump();
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(GalleryTest, InputBoxTakesTheTypedValue) {
     {
         Responder user("Disk", [](HWND dialog) {
@@ -658,6 +763,16 @@ TEST_F(GalleryTest, ScreenshotsOfTheGalleryAndEveryEffect) {
         for (const TPoint p : {TPoint{0, 47}, TPoint{2, 2}, TPoint{63, 40}}) {
             EXPECT_NE(logo.At(p.X, p.Y), ColorOf(255, 0, 255)) << p.X << "," << p.Y;
         }
+        // The bitmap button's glyph: its cross shows, its key colour does not.
+        const Capture button = CaptureScreen(ScreenRect(*g.BitButton));
+        int cross = 0, key = 0;
+        for (int y = 0; y < button.Height; ++y)
+            for (int x = 0; x < button.Width; ++x) {
+                cross += button.At(x, y) == ColorOf(200, 0, 0);
+                key += button.At(x, y) == ColorOf(255, 0, 255);
+            }
+        EXPECT_GT(cross, 20);
+        EXPECT_EQ(key, 0);
     }
 
     const std::string tilePath = WriteTemp("gallery-tile.bmp", MakeBmp(40, 30, [](int x, int y) {
@@ -671,9 +786,12 @@ TEST_F(GalleryTest, ScreenshotsOfTheGalleryAndEveryEffect) {
         const auto e = static_cast<TBackgroundEffect>(effect);
         g.Banner->SetEffect(e);
         if (e == bdStretchImage) g.Banner->LoadBitmap(tilePath);
-        RedrawWindow(Hwnd(*g.Banner), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        Pump();
+        Pump();  // the change itself repaints the banner and the labels on it
         const Capture shot = CaptureScreen(ScreenRect(*g.Banner));
+        if (e == bdFlat) {
+            // Behind the transparent title (its top-right corner holds no text): the banner.
+            EXPECT_EQ(shot.At(g.Title->Left() + g.Title->Width() - 2, g.Title->Top() + 1), start);
+        }
         SavePng(shot, std::string("gradient-") + EffectName(e) + ".png");
         if (e == bdStretchImage || e == bdTileImage) {
             // The bitmap shows: its two colours are on the screen, the start colour is not.
