@@ -75,3 +75,26 @@ echo "== summary"
 echo "media:     $demo/media ($segments segments, $(du -sb "$demo/media" | cut -f1) bytes)"
 echo "workspace: $demo/workspace ($compared files identical to $app, $planned plan lines found)"
 if [ -f "$demo/media/setup.exe" ]; then echo "setup.exe: on the media"; else echo "setup.exe: not built (win32 preset), media without it"; fi
+
+# The Linux front end on the same media, in a fresh virtual Windows: the bootstrap window's
+# expansion, then every page of the wizard as it shows it, answered from the flags, through
+# the install run to the finish page.
+setup=${TARNWICK_SETUP:-build/release/src/app/tarnwick-setup}
+root=$demo/virtual-windows
+echo
+if [ ! -x "$setup" ]; then
+    echo "== wizard: $setup is missing (run 'make release' first)" >&2
+    exit 1
+elif [ ! -f "$demo/media/setup.exe" ]; then
+    echo "== wizard: skipped, the media have no setup.exe to copy (build the win32 preset)"
+else
+    echo "== wizard: $setup --root $root --media $demo/media --accept --start-menu-folder --install --finish return"
+    "$setup" --root "$root" --media "$demo/media" --accept --start-menu-folder --install --finish return
+    installed="$root/c/Program Files/Tarnwick Sample"
+    [ -f "$installed/uninstaller.cfg" ] || { echo "demo: the wizard installed nothing" >&2; exit 1; }
+    echo
+    echo "== installed into C:\\Program Files\\Tarnwick Sample\\ ($(find "$installed" -type f | wc -l) files)"
+    (cd "$installed" && find . -type f | sort | sed 's|^\./|  |')
+    echo "  shortcuts: $(find "$root/c" -name '*.lnk' | wc -l) .lnk files"
+    [ -z "$(ls "$root/c/WINDOWS/Temp" | grep '^twk2000_' || true)" ] && echo "  workspace folder removed"
+fi

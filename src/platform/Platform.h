@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
@@ -57,6 +58,11 @@ private:
 
 // The native backend of this build.
 std::unique_ptr<Backend> MakeNativeBackend();
+
+#ifdef _WIN32
+// The command line of this process exactly as Windows keeps it (program name included).
+std::string ProcessCommandLine();
+#endif
 
 #ifndef _WIN32
 // A virtual Windows below root: C:\ is root/c/, the Windows directory C:\WINDOWS, the

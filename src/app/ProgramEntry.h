@@ -1,0 +1,49 @@
+// The program entry, shared by setup.exe (WinMain) and the Linux front end:
+//
+//   1. DecideRunMode: the application title, the uninstall registration named on the
+//      command line, install or uninstall mode (decided once)
+//   2. CreateWizard: the wizard window TDisplayScreen is created as the main window; its
+//      creation handler ends with InitWorkspace (folders named, shared lists created)
+//   3. the start-up report (only when asked for, see WriteStartupReport)
+//   4. RunMessageLoop: until the wizard window closes
+//
+// A front end passes its own steps 2 and 4; left unset, step 2 runs InitWorkspace alone
+// (the program without its wizard) and step 4 does nothing.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "startup/Workspace.h"
+
+namespace tarnwick::app {
+
+struct EntrySteps {
+    // Creates the wizard window; its creation ends with startup::InitWorkspace, run through
+    // InitWorkspaceReported(args, steps) so that its error is reported as start-up's.
+    std::function<void(const startup::CommandLine& args, const EntrySteps& steps)> CreateWizard;
+    // Runs the message loop until the wizard window closes; returns the exit status.
+    std::function<int()> RunMessageLoop;
+    // Shows an error that escaped a start-up step, as the platform's error box does.
+    // Unset: the application's message box (ui::CurrentDialogs).
+    std::function<void(const std::string& message)> ReportError;
+};
+
+// The environment variable that names the file of the start-up report. Tests of setup.exe
+// set it; an argument cannot be used for this, since in uninstall mode the arguments are
+// an installation's title.
+inline constexpr const char* kStartupReportVariable = "TARNWICK_SETUP_REPORT";
+
+// Runs the program entry; returns the process's exit status.
+int RunProgramEntry(const startup::CommandLine& args, const EntrySteps& steps);
+
+// The program without its wizard window: InitWorkspace, its error reported like an error
+// escaping the wizard's creation handler (start-up goes on with the folders and lists set).
+void InitWorkspaceReported(const startup::CommandLine& args, const EntrySteps& steps);
+
+// What start-up decided, one "Name: value" line each: every argument, the mode, the
+// title, the current directory, SourceDir, WorkDir, SegTempDir and any error reported.
+void WriteStartupReport(std::ostream& out, const startup::CommandLine& args);
+
+}  // namespace tarnwick::app

@@ -1,0 +1,163 @@
+// tarnwick-setup: setup.exe on Linux, running in a virtual Windows (the host backend).
+//
+//   tarnwick-setup [--root DIR] [--media DIR] [--cd WINDOWS-FOLDER] [--] [ARGUMENT...]
+//
+// DIR (or the environment variable TARNWICK_ROOT) is the host folder that holds the
+// virtual Windows, created when missing. --media makes the files of a host folder appear
+// on drive D: of it (hard links to the files, or copies where no link can be made; files
+// of earlier media are removed from D:\) and starts the program there, as if setup.exe
+// were started from the install media. --cd
+// names another folder of the virtual Windows to start in. The ARGUMENTs are the command
+// line of setup.exe (a source folder, or an installation's title).
+//
+// The program entry runs as on Windows and prints what it decided; the wizard window is
+// then created on the headless toolkit (HostWizard.h): in install mode its bootstrap window
+// expands the install media into the workspace folder, and each page is printed and
+// answered from the wizard's options or, on a terminal, by asking.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/HostWizard.h"
+#include "app/ProgramEntry.h"
+#include "bootstrap/Unzip1.h"
+#include "platform/Platform.h"
+#include "startup/Workspace.h"
+#include "ui/ConsoleDialogs.h"
+#include "utilities/MPDelTreeU.h"
+
+namespace {
+
+using namespace tarnwick;
+namespace stdfs = std::filesystem;
+
+constexpr const char* kMediaDrive = "D:\\";
+
+constexpr const char* kUsage =
+    "usage: tarnwick-setup [--root DIR] [--media DIR] [--cd WINDOWS-FOLDER] [WIZARD OPTIONS] [--] [ARGUMENT...]\n"
+    "  --root DIR           the host folder of the virtual Windows (or TARNWICK_ROOT)\n"
+    "  --media DIR          install media: their files appear on D:\\, where setup starts\n"
+    "  --cd WINDOWS-FOLDER  start in this folder of the virtual Windows instead\n"
+    "  ARGUMENT...          setup.exe's command line: a source folder or an installation's title\n"
+    "the wizard's answers (on a terminal, what they leave open is asked):\n";
+
+struct Options {
+    std::string Root;
+    std::string Media;
+    std::string StartFolder;
+    startup::CommandLine Args;
+    app::HostWizardOptions Wizard;
+};
+
+// 0: parsed; otherwise the exit status.
+int ParseOptions(int argc, char** argv, Options& options) {
+    if (const char* fromEnvironment = std::getenv("TARNWICK_ROOT")) options.Root = fromEnvironment;
+    int at = 1;
+    for (; at < argc; ++at) {
+        const std::string word = argv[at];
+        const bool hasValue = at + 1 < argc;
+        if (word == "--") {
+            ++at;
+            break;
+        }
+        if (word == "--help" || word == "-h") {
+            std::cout << kUsage << app::kWizardUsage;
+            return -1;
+        }
+        if ((word == "--root" || word == "--media" || word == "--cd") && hasValue) {
+            (word == "--root" ? options.Root : word == "--media" ? options.Media : options.StartFolder) = argv[++at];
+            continue;
+        }
+        bool valueFollows = false;
+        if (app::IsWizardOption(word, valueFollows)) {
+            options.Wizard.WizardOptions.push_back(word);
+            if (valueFollows && hasValue) options.Wizard.WizardOptions.push_back(argv[++at]);
+            continue;
+        }
+        if (word.rfind("--", 0) == 0) {
+            std::cerr << "tarnwick-setup: unknown option " << word << "\n" << kUsage;
+            return 2;
+        }
+        break;
+    }
+    options.Args.assign(argv + at, argv + argc);
+    if (options.Root.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    return 0;
+}
+
+// Makes the files of the host folder appear on the media drive: a hard link each where the
+// file system allows one (no copy is made), else a copy. Files of the same name that were
+// there are replaced.
+bool MapMedia(const stdfs::path& media, std::string& error) {
+    std::error_code failure;
+    if (!stdfs::is_directory(media, failure)) {
+        error = "no media folder " + media.string();
+        return false;
+    }
+    const stdfs::path drive = platform::HostRoot() / "d";
+    stdfs::create_directories(drive, failure);
+    // The drive shows these media only: files of earlier media (a segment that these lack)
+    // go. Folders are left alone.
+    std::vector<stdfs::path> stale;
+    for (const auto& entry : stdfs::directory_iterator(drive, failure))
+        if (entry.is_regular_file() && entry.path().filename().string().find(':') == std::string::npos &&
+            !stdfs::exists(media / entry.path().filename()))
+            stale.push_back(entry.path());
+    for (const auto& path : stale) stdfs::remove(path, failure);
+    for (const auto& entry : stdfs::directory_iterator(media, failure)) {
+        if (!entry.is_regular_file()) continue;
+        const auto target = drive / entry.path().filename();
+        stdfs::remove(target, failure);
+        stdfs::create_hard_link(entry.path(), target, failure);
+        if (failure) stdfs::copy_file(entry.path(), target, stdfs::copy_options::overwrite_existing, failure);
+        if (failure) {
+            error = "cannot bring " + entry.path().string() + " into the virtual Windows: " + failure.message();
+            return false;
+        }
+    }
+    if (failure) error = "cannot read " + media.string() + ": " + failure.message();
+    return !failure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const int status = ParseOptions(argc, argv, options)) return status < 0 ? 0 : status;
+    options.Wizard.Interactive = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+
+    platform::Install(platform::MakeHostBackend(options.Root));
+    if (!options.Media.empty()) {
+        std::string error;
+        if (!MapMedia(options.Media, error)) {
+            std::cerr << "tarnwick-setup: " << error << "\n";
+            return 2;
+        }
+        if (options.StartFolder.empty()) options.StartFolder = kMediaDrive;
+    }
+    if (!options.StartFolder.empty() && !platform::Files().SetCurrentDirectory(options.StartFolder)) {
+        std::cerr << "tarnwick-setup: cannot start in " << options.StartFolder << "\n";
+        return 2;
+    }
+    ui::ScopedDialogs dialogs(
+        std::make_unique<ui::ConsoleDialogs>(std::cout, options.Wizard.Interactive ? &std::cin : nullptr));
+
+    app::EntrySteps steps = app::HeadlessWizardSteps(options.Wizard);
+    steps.ReportError = [](const std::string& message) { std::cerr << "error: " << message << "\n"; };
+    auto loop = steps.RunMessageLoop;
+    steps.RunMessageLoop = [&]() {
+        app::WriteStartupReport(std::cout, options.Args);
+        std::cout << std::flush;
+        return loop();
+    };
+    return app::RunProgramEntry(options.Args, steps);
+}

@@ -1,0 +1,43 @@
+// setup.exe: a GUI program (no console window). Its arguments come from the process's
+// command line by the program's own rule (startup/CommandLine.h): quotes removed, a
+// backslash never an escape, so `setup.exe "D:\setup files\"` names that folder.
+//
+// The toolkit's win32 backend and dialogs give the windows their bodies; the wizard window
+// TDisplayScreen is created as the main window and the message loop runs until it closes.
+#include "app/ProgramEntry.h"
+#include "platform/Platform.h"
+#include "startup/CommandLine.h"
+#include "startup/Workspace.h"
+#include "ui/Application.h"
+#include "ui/win32/Win32Toolkit.h"
+#include "wizard/Ins2.h"
+
+namespace {
+
+using namespace tarnwick;
+
+app::EntrySteps SetupSteps() {
+    app::EntrySteps steps;
+    steps.CreateWizard = [](const startup::CommandLine& args, const app::EntrySteps& entry) {
+        ui::Application().SetTitle(startup::ApplicationTitle);
+        ui::Application().CreateForm<wizard::TDisplayScreen>(
+            args, [&entry](const startup::CommandLine& line) { app::InitWorkspaceReported(line, entry); });
+    };
+    steps.RunMessageLoop = [] {
+        ui::Application().Run();
+        return startup::ExpandFailed ? 1 : 0;
+    };
+    return steps;
+}
+
+}  // namespace
+
+// The entry point Windows calls for a GUI program; declared here as <windows.h> declares it
+// (the handles are opaque), so that the program entry needs no Windows header.
+struct HINSTANCE__;
+extern "C" int __stdcall WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
+    ui::InstallBackend(ui::win32::MakeWin32Backend());
+    ui::InstallDialogs(ui::win32::MakeWin32Dialogs());
+    const auto args = startup::SplitCommandLine(platform::ProcessCommandLine());
+    return app::RunProgramEntry(args, SetupSteps());
+}

@@ -1,0 +1,14 @@
+#!/bin/sh
+# walk.sh MEDIA_TOOL SETUP_EXE EXAMPLE_APP MEDIA_DIR TEST_EXE: builds install media of the
+# example application with this build's setup.exe on them, then runs the walk-through test
+# on them under Wine. Exit 77 (skipped) when no host media tool is built.
+set -eu
+tool=$1 setup=$2 app=$3 media=$4 test=$5
+shift 5
+if [ ! -x "$tool" ]; then
+    echo "walk.sh: no media tool at $tool (build the release or host preset); skipped"
+    exit 77
+fi
+rm -rf "$media"
+"$tool" build --setup "$setup" --seg-size 16384 --author-dir 'C:\sample-app\' "$app" "$media"
+TARNWICK_WALK_MEDIA=$media exec "$(dirname "$0")/../../../cmake/wine-run.sh" "$test" "$@"
