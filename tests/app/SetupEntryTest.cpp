@@ -1,6 +1,6 @@
 // setup.exe started as Windows starts it: CreateProcess with an exact command line. The
 // program writes what start-up decided to the file named by TARNWICK_SETUP_REPORT.
-#include <windows.h>
+#include "platform/win32/WinApi.h"
 
 #include <gtest/gtest.h>
 
