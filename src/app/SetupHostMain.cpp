@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ui::ScopedDialogs dialogs(
-        std::make_unique<ui::ConsoleDialogs>(std::cout, options.Wizard.Interactive ? &std::cin : nullptr));
+        std::make_unique<ui::ConsoleDialogs>(&std::cout, options.Wizard.Interactive ? &std::cin : nullptr));
 
     app::EntrySteps steps = app::HeadlessWizardSteps(options.Wizard);
     const bool wizard = static_cast<bool>(steps.CreateWizard);

@@ -28,7 +28,7 @@ TEST(ConsoleDialogs, AnswersTypedOnTheConsole) {
         SCOPED_TRACE(c.typed);
         std::ostringstream out;
         std::istringstream in(c.typed);
-        ConsoleDialogs dialogs(out, &in);
+        ConsoleDialogs dialogs(&out, &in);
         EXPECT_EQ(dialogs.MessageDlg("Unable to locate \"disk.002\"\n\rtry again", MsgType::Error, c.buttons),
                   c.result);
         EXPECT_EQ(out.str().rfind("Unable to locate \"disk.002\" try again\n", 0), 0u) << out.str();
@@ -37,7 +37,9 @@ TEST(ConsoleDialogs, AnswersTypedOnTheConsole) {
 
 TEST(ConsoleDialogs, NobodyToAskAnswersLikeAnAbsentUser) {
     std::ostringstream out;
-    ConsoleDialogs dialogs(out, nullptr);
+    ConsoleDialogs dialogs(&out, nullptr);
+    int cleared = 0;
+    dialogs.BeforeOutput = [&] { ++cleared; };
     EXPECT_EQ(dialogs.MessageDlg("Retry?", MsgType::Error, MsgButtons::OkCancel), ModalResult::Cancel);
     EXPECT_EQ(dialogs.MessageDlg("Replace?", MsgType::Confirmation, MsgButtons::YesNoAll), ModalResult::No);
     EXPECT_EQ(dialogs.LastQuestion(), "Replace?");
@@ -47,6 +49,12 @@ TEST(ConsoleDialogs, NobodyToAskAnswersLikeAnAbsentUser) {
     EXPECT_EQ(dialogs.LastQuestion(), "Mount Segment #2: Directory Path:");
     dialogs.ShowMessage("Error Expanding Files!!");
     EXPECT_EQ(out.str(), "Retry?\nReplace?\nError Expanding Files!!\n");
+    EXPECT_EQ(cleared, 3);
+
+    ConsoleDialogs silent(nullptr, nullptr);
+    EXPECT_EQ(silent.MessageDlg("Unable to locate\n\rdisk.002", MsgType::Error, MsgButtons::OkCancel),
+              ModalResult::Cancel);
+    EXPECT_EQ(silent.LastQuestion(), "Unable to locate disk.002");
 }
 
 TEST(ConsoleDialogs, InputBoxKeepsReplacesOrCancels) {
@@ -64,7 +72,7 @@ TEST(ConsoleDialogs, InputBoxKeepsReplacesOrCancels) {
         SCOPED_TRACE(c.typed);
         std::ostringstream out;
         std::istringstream in(c.typed);
-        ConsoleDialogs dialogs(out, &in);
+        ConsoleDialogs dialogs(&out, &in);
         std::string value = "a:\\";
         EXPECT_EQ(dialogs.InputQuery("Mount Segment #2", "Directory Path:", value), c.ok);
         EXPECT_EQ(value, c.value);
