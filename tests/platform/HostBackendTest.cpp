@@ -101,6 +101,34 @@ TEST_F(VirtualWindowsTest, ShortNamesFollowTheWindowsPattern) {
     EXPECT_EQ(Files().GetShortPathName(s + "Program Files"), Files().GetShortPathName(s) + "PROGRA~1");
     EXPECT_EQ(Files().GetShortPathName(s + "Program Apps"), Files().GetShortPathName(s) + "PROGRA~3");
     EXPECT_EQ(windows.ReadFileText(s + "progra~3"), "x");
+    // A record of a short name alone keeps the default attributes ("-").
+    EXPECT_NE(ReadHostFile(HostPathOf(s) / ":attributes").find("-\tPROGRA~1\tProgram Files\n"), std::string::npos);
+}
+
+// Windows names are bytes of code page 1252; the host names of the files are their UTF-8
+// form, and a host name the code page cannot hold has no Windows name.
+TEST_F(VirtualWindowsTest, NamesAreWindows1252OnTheWindowsSideAndUtf8OnTheHost) {
+    struct Case {
+        std::string windowsName, hostName;
+    };
+    const Case cases[] = {{"Zo\xEB caf\xE9.txt", "Zoë café.txt"},
+                          {"\x80uro \xDF \x9C.txt", "€uro ß œ.txt"},
+                          {"\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"},
+                          {"plain.txt", "plain.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hostName);
+        EXPECT_EQ(HostNameOfWindows(c.windowsName), c.hostName);
+        EXPECT_EQ(WindowsNameOfHost(c.hostName), c.windowsName);
+    }
+    for (const std::string& foreign : {"日本.txt", "\xFF\xFE", "caf\xC3"})
+        EXPECT_EQ(WindowsNameOfHost(foreign), std::nullopt) << foreign;
+
+    const std::string s = windows.Scratch();
+    windows.WriteFileBytes(s + "Zo\xEB.txt", "z");
+    EXPECT_EQ(ReadHostFile(HostPathOf(s) / "Zoë.txt"), "z");
+    const auto found = Files().Find(s + "zo*.txt", faAnyFile);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Name, "Zo\xEB.txt");
 }
 
 TEST_F(VirtualWindowsTest, RegistryFileIsReadableRegedit4) {

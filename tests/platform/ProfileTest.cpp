@@ -35,6 +35,9 @@ TEST_F(VirtualWindowsTest, ProfileReadRules) {
                            "Single='single'\r\n"
                            "Inner=a \"b\" c\r\n"
                            "Twice=\"\"x\"\"\r\n"
+                           "Cmd=\"C:\\a b\\x.exe\" /s\r\n"
+                           "Open='unclosed\r\n"
+                           "Mixed=\"both'\r\n"
                            "Empty=\r\n"
                            "NoEquals\r\n"
                            "; Comment=1\r\n"
@@ -51,6 +54,10 @@ TEST_F(VirtualWindowsTest, ProfileReadRules) {
         {"Settings", "Single", "single"},
         {"Settings", "Inner", "a \"b\" c"},
         {"Settings", "Twice", "\"x\""},
+        // A quote is taken off only together with the same quote at the end.
+        {"Settings", "Cmd", "\"C:\\a b\\x.exe\" /s"},
+        {"Settings", "Open", "'unclosed"},
+        {"Settings", "Mixed", "\"both'"},
         {"Settings", "Empty", ""},
         {"Settings", "Long", longValue.substr(0, kProfileValueBuffer - 1)},
         {"Other", "Name", "other"},

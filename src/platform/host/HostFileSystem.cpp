@@ -59,8 +59,9 @@ public:
             std::error_code error;
             if (!stdfs::exists(stdfs::symlink_status(folder_ / name, error))) continue;
             std::ostringstream attributes;
-            attributes << std::hex << *record.Attributes;
-            out << (record.Attributes ? attributes.str() : "-") << '\t' << record.ShortName << '\t' << name << '\n';
+            if (record.Attributes) attributes << std::hex << *record.Attributes;
+            else attributes << '-';
+            out << attributes.str() << '\t' << record.ShortName << '\t' << name << '\n';
         }
         std::error_code error;
         const auto file = folder_ / kRecordsFileName;

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "platform/Exceptions.h"
+#include "platform/LittleEndian.h"
 #include "platform/host/HostBackend.h"
 #include "platform/host/WinPath.h"
 
@@ -122,8 +123,8 @@ bool ParseValueLineOrThrow(const std::string& line, Value& value) {
     if (data.rfind("dword:", 0) == 0) {
         const uint32_t number = static_cast<uint32_t>(std::stoul(data.substr(6), nullptr, 16));
         value.Type = kRegDword;
-        value.Data = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number >> 16),
-                      static_cast<uint8_t>(number >> 24)};
+        value.Data.assign(4, 0);
+        le::PutU32(value.Data.data(), number);
         return true;
     }
     if (data.rfind("hex:", 0) == 0) {
@@ -158,8 +159,7 @@ std::string FormatValue(const Value& value) {
     if (value.Type == kRegDword && value.Data.size() == 4) {
         char number[16];
         std::snprintf(number, sizeof number, "dword:%08x",
-                      static_cast<unsigned>(value.Data[0] | value.Data[1] << 8 | value.Data[2] << 16 |
-                                            static_cast<uint32_t>(value.Data[3]) << 24));
+                      static_cast<unsigned>(le::U32(value.Data.data())));
         return line + number;
     }
     if (value.Type == 3) return line + "hex:" + HexBytes(value.Data);
@@ -288,9 +288,9 @@ public:
     }
 
     void WriteInteger(const std::string& name, uint32_t value) override {
-        Write(name, kRegDword,
-              {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-               static_cast<uint8_t>(value >> 24)});
+        std::vector<uint8_t> data(4);
+        le::PutU32(data.data(), value);
+        Write(name, kRegDword, std::move(data));
     }
 
     bool ValueExists(const std::string& name) override {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/LittleEndian.h"
 #include "platform/host/WinPath.h"
 
 namespace tarnwick::platform::host {
@@ -20,12 +21,14 @@ constexpr uint32_t kShowNormal = 1;
 class Writer {
 public:
     void U16(uint32_t v) {
-        bytes_.push_back(static_cast<uint8_t>(v));
-        bytes_.push_back(static_cast<uint8_t>(v >> 8));
+        uint8_t bytes[2];
+        le::PutU16(bytes, static_cast<uint16_t>(v));
+        Bytes(bytes, sizeof bytes);
     }
     void U32(uint32_t v) {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
+        uint8_t bytes[4];
+        le::PutU32(bytes, v);
+        Bytes(bytes, sizeof bytes);
     }
     void U64(uint64_t v) {
         U32(static_cast<uint32_t>(v));

@@ -29,6 +29,9 @@ uint32_t CodePointOf(unsigned char c) {
 
 char ByteOf(uint32_t codePoint) {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
+    // The five bytes the code page leaves undefined stand for the control characters of
+    // their own value, both ways.
+    if (codePoint < 0xA0 && kCp1252High[codePoint - 0x80] == 0) return static_cast<char>(codePoint);
     for (int i = 0; i < 32; ++i)
         if (kCp1252High[i] == codePoint) return static_cast<char>(0x80 + i);
     return '?';
