@@ -27,9 +27,11 @@ win32: deps
 test-host: host
 	cd build/host && ctest --output-on-failure
 
+# The X server comes first: Wine's helper processes, started by the session, must see the
+# display, or no window of the GUI tests can be created.
 test-win64: win64
-	tools/wine-session.sh build/win64/wineprefix \
-	  xvfb-run -a -s "-screen 0 1024x768x24" \
+	xvfb-run -a -s "-screen 0 1024x768x24" \
+	  tools/wine-session.sh build/win64/wineprefix \
 	  sh -c 'cd build/win64 && ctest --output-on-failure'
 
 test: host win64 win32 release

@@ -6,15 +6,29 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tool=${TARNWICK_MEDIA:-build/release/tools/media/tarnwick-media}
-app=examples/sample-app
+programs=${TARNWICK_PROGRAMS:-build/win32/examples/programs}
 demo=build/demo
+app=$demo/sample-app
 [ -x "$tool" ] || { echo "demo: $tool is missing (run 'make release' first)" >&2; exit 1; }
 
 rm -rf "$demo"
 mkdir -p "$demo"
 
+# The media are built from a staged copy of the example application, with its programs
+# built from this tree (the win32 preset) in place of the placeholders.
+cp -R examples/sample-app "$app"
+for program in sample.exe tools/helper.exe; do
+    built="$programs/$(basename "$program")"
+    if [ -f "$built" ]; then
+        cp "$built" "$app/$program"
+        echo "staged:    $program built from examples/programs"
+    else
+        echo "staged:    $program kept as a placeholder ($built is not built)"
+    fi
+done
+
 echo "== build: $app -> $demo/media (LH5, segments of at most 16384 bytes)"
-"$tool" build --seg-size 16384 "$app" "$demo/media"
+"$tool" build --seg-size 16384 --author-dir 'C:\sample-app\' "$app" "$demo/media"
 
 echo
 echo "== list"

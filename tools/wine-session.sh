@@ -3,6 +3,8 @@
 # test prefix, so that each Windows test process starts in a fraction of a second. The
 # prefix is prepared for tests without a window manager (Wine draws its own captions) and
 # with Wine's fonts. The server and every process of the prefix are ended afterwards.
+# For programs that show windows, run this script inside xvfb-run (not the other way
+# round): the helper processes it starts must see the display.
 set -uo pipefail
 prefix=$(realpath -m "$1"); shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all TARNWICK_WINEPREFIX="$prefix"

@@ -4,10 +4,19 @@
 #include "app/ProgramEntry.h"
 #include "platform/Platform.h"
 #include "startup/CommandLine.h"
+#include "ui/Backend.h"
+#include "ui/Dialogs.h"
+#include "ui/win32/Win32Toolkit.h"
 
 namespace {
 
 using namespace tarnwick;
+
+// Real windows and dialogs: the error boxes of start-up, then the wizard.
+void ChooseToolkit() {
+    ui::InstallBackend(ui::win32::MakeWin32Backend());
+    ui::InstallDialogs(ui::win32::MakeWin32Dialogs());
+}
 
 // The wizard window and the message loop: until the wizard exists the program ends once
 // start-up has named its folders (EntrySteps left unset).
@@ -25,6 +34,7 @@ app::EntrySteps SetupSteps() {
 // (the handles are opaque), so that the program entry needs no Windows header.
 struct HINSTANCE__;
 extern "C" int __stdcall WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
+    ChooseToolkit();
     const auto args = startup::SplitCommandLine(platform::ProcessCommandLine());
     return app::RunProgramEntry(args, SetupSteps());
 }

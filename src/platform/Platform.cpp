@@ -54,3 +54,22 @@ bool CreateDirectoryPath(const std::string& folder, std::string* failedFolder) {
 }
 
 }  // namespace tarnwick::platform
+
+namespace tarnwick::platform {
+
+namespace {
+std::function<void*(ShellOwner)>& OwnerLookup() {
+    static std::function<void*(ShellOwner)> lookup;
+    return lookup;
+}
+}  // namespace
+
+void SetShellOwnerLookup(std::function<void*(ShellOwner)> lookup) { OwnerLookup() = std::move(lookup); }
+
+void* ShellOwnerWindow(ShellOwner owner) {
+    const auto& lookup = OwnerLookup();
+    if (owner == ShellOwner::None || !lookup) return nullptr;
+    return lookup(owner);
+}
+
+}  // namespace tarnwick::platform

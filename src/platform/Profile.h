@@ -27,6 +27,11 @@ public:
     // A line without "=" is no key; keys beginning with ";" (comments) are not listed.
     virtual std::vector<std::string> ReadSectionKeys(const std::string& file, const std::string& section) = 0;
 
+    // Every key name of a section in file order, however many there are (the uninstall log
+    // of a large installation outgrows kProfileKeysBuffer). Same rules as ReadSectionKeys
+    // otherwise.
+    virtual std::vector<std::string> ReadAllSectionKeys(const std::string& file, const std::string& section) = 0;
+
     // Creates the file and section when missing; an existing key (letter case ignored) keeps
     // its place and spelling and gets the value; a new key ends its section, a new section
     // ends the file. Throws EOSError "Unable to write to <file>" when the write is refused

@@ -1,14 +1,15 @@
-// The Windows registry: keys below HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER, string values.
+// The Windows registry: keys below one of the root keys, string values.
 // Key paths have backslashes between names; a leading backslash means "from the root".
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarnwick::platform {
 
-enum class RootKey { LocalMachine = 1, CurrentUser = 2 };
+enum class RootKey { LocalMachine = 1, CurrentUser = 2, ClassesRoot = 3, Users = 4, CurrentConfig = 5 };
 
 // An open key. Destruction closes it.
 class RegistryKey {
@@ -36,6 +37,9 @@ public:
     // (true); false when something could not be deleted.
     virtual bool DeleteKey(RootKey root, const std::string& path) = 0;
     virtual bool KeyExists(RootKey root, const std::string& path) = 0;
+    // The names of the key's direct subkeys, in no promised order; empty when the key is
+    // missing or has none.
+    virtual std::vector<std::string> SubKeyNames(RootKey root, const std::string& path) = 0;
 };
 
 }  // namespace tarnwick::platform

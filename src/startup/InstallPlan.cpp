@@ -8,8 +8,6 @@ namespace tarnwick::startup {
 
 namespace {
 
-// Drops the drive ("C:\") of an author's path.
-std::string WithoutDrive(const std::string& path) { return path.size() > 3 ? path.substr(3) : std::string(); }
 
 // Applies one field of a plan line to the destination folder built so far.
 void ApplyToken(const std::string& token, std::string& dir, const std::string& installDir) {
@@ -23,6 +21,13 @@ void ApplyToken(const std::string& token, std::string& dir, const std::string& i
 }
 
 }  // namespace
+
+std::string PathBelowDrive(const std::string& path) {
+    size_t start = 0;
+    if (path.size() >= 2 && path[1] == ':') start = 2;
+    while (start < path.size() && path[start] == '\\') ++start;
+    return path.substr(start);
+}
 
 std::string WindowsDrive() { return utilities::WindowsDir().substr(0, 3); }
 
@@ -50,7 +55,7 @@ void BuildInstallPlan() {
         std::string dir;
         while (rest.find('\t') != std::string::npos) ApplyToken(utilities::SplitFirst(rest, '\t'), dir, installDir);
         while (rest.find(',') != std::string::npos) ApplyToken(utilities::SplitFirst(rest, ','), dir, installDir);
-        SourcePaths.push_back(WorkDir + WithoutDrive(rest));
+        SourcePaths.push_back(WorkDir + PathBelowDrive(rest));
         TargetPaths.push_back(dir + FileNamePart(rest));
     }
 }

@@ -57,6 +57,10 @@ inline constexpr std::array<FolderToken, 7> PathPrefixes{{
     {"<Root>\\", BaseFolder::bfRoot},
 }};
 
+// An author's path without its drive, as it lies below WorkDir: "C:\dir\file" and
+// "\dir\file" give "dir\file"; a path without drive ("dir\file") stays whole.
+std::string PathBelowDrive(const std::string& path);
+
 // The root of the Windows directory's drive: its first three characters, such as "C:\".
 std::string WindowsDrive();
 

@@ -1,5 +1,7 @@
 #include "ui/Dialogs.h"
 
+#include <stdexcept>
+
 namespace tarnwick::ui {
 
 namespace {
@@ -11,10 +13,13 @@ std::unique_ptr<Dialogs>& Slot() {
 
 Dialogs& CurrentDialogs() {
     auto& slot = Slot();
-    // Until a front end installs its own, dialogs answer like an absent user.
-    if (!slot) slot = std::make_unique<ScriptedDialogs>();
+    if (!slot)
+        throw std::logic_error("No dialogs are installed: the program entry (or the test) must install a "
+                               "ui::Dialogs implementation with ui::InstallDialogs before a dialog is shown");
     return *slot;
 }
+
+bool DialogsInstalled() { return Slot() != nullptr; }
 
 std::unique_ptr<Dialogs> InstallDialogs(std::unique_ptr<Dialogs> dialogs) {
     auto previous = std::move(Slot());
@@ -22,24 +27,52 @@ std::unique_ptr<Dialogs> InstallDialogs(std::unique_ptr<Dialogs> dialogs) {
     return previous;
 }
 
-ModalResult ScriptedDialogs::MessageDlg(const std::string& text, MsgType, MsgButtons buttons) {
-    shown_.push_back({"message", text});
-    if (answers_.empty()) return buttons == MsgButtons::Ok ? ModalResult::Ok : buttons == MsgButtons::OkCancel || buttons == MsgButtons::YesNoCancel ? ModalResult::Cancel : ModalResult::No;
-    const auto answer = answers_.front();
+bool ScriptedDialogs::TakeAnswer(const Shown& shown, Answer& answer) {
+    shown_.push_back(shown);
+    if (answers_.empty()) {
+        if (onUnexpected_) onUnexpected_(shown.Kind + ": " + shown.Text);
+        return false;
+    }
+    answer = answers_.front();
     answers_.pop_front();
+    return true;
+}
+
+ModalResult ScriptedDialogs::MessageDlg(const std::string& text, MsgType, MsgButtons buttons) {
+    Answer answer;
+    if (!TakeAnswer({"message", text}, answer))
+        return buttons == MsgButtons::Ok ? ModalResult::Ok
+               : buttons == MsgButtons::OkCancel || buttons == MsgButtons::YesNoCancel ? ModalResult::Cancel
+                                                                                       : ModalResult::No;
     return answer.Result;
 }
 
-void ScriptedDialogs::ShowMessage(const std::string& text) { shown_.push_back({"show", text}); }
+void ScriptedDialogs::ShowMessage(const std::string& text) {
+    Answer answer;
+    if (onUnexpected_) TakeAnswer({"show", text}, answer);
+    else shown_.push_back({"show", text});
+}
 
 bool ScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    shown_.push_back({"input", caption + "|" + prompt + "|" + value});
-    if (answers_.empty()) return false;
-    const auto answer = answers_.front();
-    answers_.pop_front();
+    Answer answer;
+    if (!TakeAnswer({"input", caption + "|" + prompt + "|" + value}, answer)) return false;
     if (answer.Result != ModalResult::Ok) return false;
     value = answer.Value;
     return true;
+}
+
+bool ScriptedDialogs::SelectDirectory(const std::string& caption, std::string& directory) {
+    Answer answer;
+    if (!TakeAnswer({"folder", caption + "|" + directory}, answer)) return false;
+    if (answer.Result != ModalResult::Ok) return false;
+    directory = answer.Value;
+    return true;
+}
+
+void ScriptedDialogs::ShowException(const std::string& message) {
+    Answer answer;
+    if (onUnexpected_) TakeAnswer({"exception", message}, answer);
+    else shown_.push_back({"exception", message});
 }
 
 }  // namespace tarnwick::ui

@@ -59,13 +59,15 @@ int RunAndWait(const std::string& CommandLine, uint16_t ShowWindow) {
 
 void ShellOpen(const std::string& Path, int Mode) {
     if (Mode < 0 || Mode >= static_cast<int>(kLaunchModeShow.size())) return;
-    platform::ShellServices().ShellExecute("open", Path, "", "", kLaunchModeShow[static_cast<std::size_t>(Mode)]);
+    platform::ShellServices().ShellExecute("open", Path, "", "", kLaunchModeShow[static_cast<std::size_t>(Mode)],
+                                           platform::ShellOwner::Desktop);
 }
 
 intptr_t LaunchFile(const std::string& FileName, const std::string& Params, const std::string& DefaultDir,
                     int ShowCmd) {
     if (FileName.size() > kLaunchPathMax || DefaultDir.size() > kLaunchPathMax) return kLaunchRefused;
-    return platform::ShellServices().ShellExecute("", FileName, Params, DefaultDir, ShowCmd);
+    return platform::ShellServices().ShellExecute("", FileName, Params, DefaultDir, ShowCmd,
+                                                  platform::ShellOwner::MainWindow);
 }
 
 void CopyFileTo(const std::string& FileName, const std::string& DestName) {

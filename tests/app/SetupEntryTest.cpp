@@ -45,7 +45,13 @@ protected:
         SetEnvironmentVariableA("TARNWICK_SETUP_REPORT", nullptr);
         EXPECT_TRUE(started) << "cannot start " << program << " (" << GetLastError() << ")";
         if (!started) return {};
-        EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+        // Start-up errors appear in message boxes: each is read and answered with OK.
+        DWORD waited = 0;
+        while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT && waited < 60000) {
+            waited += 100;
+            AnswerBoxes(process.dwProcessId);
+        }
+        EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), WAIT_OBJECT_0);
         DWORD status = 0;
         GetExitCodeProcess(process.hProcess, &status);
         if (exitCode) *exitCode = status;
@@ -55,6 +61,34 @@ protected:
         std::vector<std::string> lines;
         for (std::string text; std::getline(in, text);) lines.push_back(text);
         return lines;
+    }
+
+    // The texts of the message boxes answered so far.
+    std::vector<std::string> boxes;
+
+    void AnswerBoxes(DWORD processId) {
+        struct Search {
+            DWORD ProcessId;
+            std::vector<HWND> Found;
+        } search{processId, {}};
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto& s = *reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                char className[32] = {};
+                GetClassNameA(window, className, sizeof className);
+                if (owner == s.ProcessId && std::string(className) == "#32770" && IsWindowVisible(window))
+                    s.Found.push_back(window);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        for (HWND box : search.Found) {
+            char text[512] = {};
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+            boxes.push_back(text);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
     }
 
     static std::string Field(const std::vector<std::string>& lines, const std::string& name) {
@@ -111,10 +145,13 @@ TEST_F(SetupEntryTest, ExactCommandLines) {
         EXPECT_EQ(Arguments(lines), c.args);
         EXPECT_EQ(Field(lines, "Mode"), "install");
     }
-    // A folder that cannot be entered is still the source folder, and the error is reported.
+    boxes.clear();
+    // A folder that cannot be entered is still the source folder, and the error is shown in
+    // the standard error box.
     const auto lines = Run(R"(setup.exe "Q:\setup files\")", windows.Scratch());
     EXPECT_EQ(Field(lines, "SourceDir"), R"(Q:\setup files\)");
     EXPECT_EQ(Field(lines, "Error"), R"(Cannot change to the folder Q:\setup files\)");
+    EXPECT_EQ(boxes, (std::vector<std::string>{R"(Cannot change to the folder Q:\setup files\)"}));
 }
 
 TEST_F(SetupEntryTest, NoArgumentsStartsInTheCurrentFolder) {

@@ -35,7 +35,8 @@ TEST_F(InstallPlanTest, LinesBecomeSourcesAndTargets) {
         {"Windows\tHelp\tC:\\src\\app.hlp", w + "\\Help\\app.hlp", "src\\app.hlp"},
         {"Installation Directory,data,C:\\src\\data\\", m + "data\\", "src\\data\\"},
         {"Installation Directory,,C:\\a.txt", m + "\\a.txt", "a.txt"},
-        {"Installation Directory,C:\\dir,with\\x.txt", m + "C:\\dir\\x.txt", "h\\x.txt"},
+        // A source without drive keeps its whole name.
+        {"Installation Directory,C:\\dir,with\\x.txt", m + "C:\\dir\\x.txt", "with\\x.txt"},
         {"C:\\bare.txt", "bare.txt", "bare.txt"},
         {"Windows,Installation Directory,C:\\x", m + "x", "x"},
         {"Program Files,Sub,C:\\p.exe", d + "Program Files\\Sub\\p.exe", "p.exe"},
@@ -46,7 +47,7 @@ TEST_F(InstallPlanTest, LinesBecomeSourcesAndTargets) {
         {"windows,C:\\a", "windows\\a", "a"},
         {"Windows\tHelp,Sub,C:\\f", w + "\\Help\\Sub\\f", "f"},
         {"A,B\tC:\\f", "A,B\\f", "f"},
-        {"Windows,D:file", w + "\\file", "ile"},
+        {"Windows,D:file", w + "\\file", "file"},
         {"Windows,C:", w + "\\", ""},
     };
     for (const auto& c : cases) InstallFiles.push_back(c.Line);

@@ -100,6 +100,15 @@ void VirtualWindows::CreateDirectories(const std::string& windowsPath) {
     if (!platform::CreateDirectoryPath(windowsPath, &failed)) throw std::runtime_error("cannot create folder " + failed);
 }
 
+bool UnderWine() {
+#ifdef _WIN32
+    static const bool wine = platform::Reg().KeyExists(platform::RootKey::LocalMachine, "Software\\Wine");
+    return wine;
+#else
+    return false;
+#endif
+}
+
 bool RemoveTree(const std::string& windowsFolder) {
     auto& files = platform::Files();
     const std::string folder = WithBackslash(windowsFolder);

@@ -170,13 +170,15 @@ TEST_F(VirtualWindowsTest, ShortPathNameFallsBackToThePath) {
 TEST_F(VirtualWindowsTest, ShellFolderPathReadsTheUserKey) {
     const std::string key = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 #ifndef _WIN32
-    // A fresh virtual Windows has no such key: the usual folders below the Windows directory.
-    ASSERT_FALSE(platform::Reg().KeyExists(platform::RootKey::CurrentUser, key));
+    // A fresh virtual Windows has the key, naming the folders below the Windows directory.
     const auto w = WindowsDir();
-    EXPECT_EQ(ShellFolderPath(sfDesktop), w + "\\Desktop\\");
-    EXPECT_EQ(ShellFolderPath(sfPrograms), w + "\\Start Menu\\Programs\\");
-    EXPECT_EQ(ShellFolderPath(sfStartMenu), w + "\\Start Menu\\");
-    EXPECT_EQ(ShellFolderPath(sfStartup), w + "\\Start Menu\\Programs\\StartUp\\");
+    const std::string seeded[] = {w + "\\Desktop\\", w + "\\Start Menu\\Programs\\", w + "\\Start Menu\\",
+                                  w + "\\Start Menu\\Programs\\StartUp\\"};
+    ASSERT_TRUE(platform::Reg().KeyExists(platform::RootKey::CurrentUser, key));
+    for (int kind = sfDesktop; kind <= sfStartup; ++kind) EXPECT_EQ(ShellFolderPath(kind), seeded[kind]) << kind;
+    // Without the key: the same folders, from the fallback.
+    ASSERT_TRUE(platform::Reg().DeleteKey(platform::RootKey::CurrentUser, key));
+    for (int kind = sfDesktop; kind <= sfStartup; ++kind) EXPECT_EQ(ShellFolderPath(kind), seeded[kind]) << kind;
 
     auto folders = platform::Reg().OpenKey(platform::RootKey::CurrentUser, key, true);
     ASSERT_TRUE(folders);

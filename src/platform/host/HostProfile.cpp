@@ -2,6 +2,7 @@
 // Every call reads the file afresh; a write rewrites the whole file with CR LF line ends,
 // changing only the line of the key (or adding the key or the section).
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 
 #include "platform/Exceptions.h"
@@ -85,9 +86,11 @@ public:
         while (!value.empty() && IsBlank(value.back())) value.pop_back();
         const auto lines = Load(file);
         const auto [first, last] = FindSection(lines, section);
+        // Blanks around the key name asked for go, as they go from the names in the file.
+        const std::string name = Trim(key);
         for (size_t i = first; i < last; ++i) {
             const Line line = Classify(lines[i]);
-            if (line.Kind == Line::Key && EqualNames(line.Name, key)) {
+            if (line.Kind == Line::Key && EqualNames(line.Name, name)) {
                 value = Unquote(line.Value);
                 break;
             }
@@ -97,20 +100,11 @@ public:
     }
 
     std::vector<std::string> ReadSectionKeys(const std::string& file, const std::string& section) override {
-        const auto lines = Load(file);
-        const auto [first, last] = FindSection(lines, section);
-        std::vector<std::string> keys;
-        // Each name takes its length and a zero byte; one more zero ends the list.
-        size_t used = 1;
-        for (size_t i = first; i < last; ++i) {
-            const Line line = Classify(lines[i]);
-            // Comment lines (";") can be read by name but are not listed.
-            if (line.Kind != Line::Key || line.Name.empty() || line.Name[0] == ';') continue;
-            used += line.Name.size() + 1;
-            if (used > static_cast<size_t>(kProfileKeysBuffer)) break;
-            keys.push_back(line.Name);
-        }
-        return keys;
+        return SectionKeys(file, section, static_cast<size_t>(kProfileKeysBuffer));
+    }
+
+    std::vector<std::string> ReadAllSectionKeys(const std::string& file, const std::string& section) override {
+        return SectionKeys(file, section, SIZE_MAX);
     }
 
     void WriteString(const std::string& file, const std::string& section, const std::string& key,
@@ -118,7 +112,9 @@ public:
         const std::string path = Resolve(file);
         auto lines = Load(file);
         const auto [first, last] = FindSection(lines, section);
-        // Leading blanks are not written (they would be dropped on reading anyway).
+        // The key is found without the blanks around its name; leading blanks are not
+        // written (they would be dropped on reading anyway).
+        const std::string name = Trim(key);
         const std::string newLine = TrimStart(key) + "=" + TrimStart(value);
         if (first == lines.size() + 1) {
             if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
@@ -130,7 +126,7 @@ public:
             for (size_t i = first; i < last; ++i) {
                 const Line line = Classify(lines[i]);
                 if (!Trim(lines[i]).empty()) lastContent = i + 1;
-                if (line.Kind == Line::Key && EqualNames(line.Name, key)) {
+                if (line.Kind == Line::Key && EqualNames(line.Name, name)) {
                     lines[i] = line.Name + "=" + TrimStart(value);
                     replaced = true;
                     break;
@@ -144,12 +140,30 @@ public:
     }
 
 private:
+    // The key names that fit a buffer of room bytes.
+    std::vector<std::string> SectionKeys(const std::string& file, const std::string& section, size_t room) {
+        const auto lines = Load(file);
+        const auto [first, last] = FindSection(lines, section);
+        std::vector<std::string> keys;
+        // Each name takes its length and a zero byte; one more zero ends the list.
+        size_t used = 1;
+        for (size_t i = first; i < last; ++i) {
+            const Line line = Classify(lines[i]);
+            // Comment lines (";") can be read by name but are not listed.
+            if (line.Kind != Line::Key || line.Name.empty() || line.Name[0] == ';') continue;
+            used += line.Name.size() + 1;
+            if (used > room) break;
+            keys.push_back(line.Name);
+        }
+        return keys;
+    }
+
     // A new file is created like any other; an existing one is rewritten in place, so
     // that it keeps its attributes (a hidden INI file stays writable, a read-only one not).
     bool Store(const std::string& path, const std::string& text) {
         const auto where = files_.Locate(path);
-        if (!where) return false;
-        if (!where->Exists) {
+        // A new file (or the NUL device, which no path locates) is made like any other.
+        if (!where || !where->Exists) {
             auto out = files_.Open(path, OpenMode::Create);
             return out && out->Write(text.data(), static_cast<int32_t>(text.size())) ==
                               static_cast<int32_t>(text.size()) && out->Close();
@@ -160,7 +174,9 @@ private:
         check.reset();
         std::ofstream out(where->Host, std::ios::binary | std::ios::trunc);
         out << text;
-        return static_cast<bool>(out.flush());
+        if (!out.flush()) return false;
+        // Writing sets the archive attribute again, as it does for any file written.
+        return files_.SetAttributes(path, (files_.GetAttributes(path) & ~faNormal) | faArchive);
     }
 
     // A bare file name lies in the Windows directory.

@@ -12,6 +12,7 @@
 // Strings that the quoted form cannot carry (control characters) are written as hex(1)
 // with their terminating zero; both forms read back as REG_SZ. Key and value names are
 // compared without regard to letter case and keep the spelling they were created with.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "platform/Exceptions.h"
 #include "platform/LittleEndian.h"
 #include "platform/host/HostBackend.h"
+#include "platform/host/Layout.h"
 #include "platform/host/WinPath.h"
 
 namespace tarnwick::platform::host {
@@ -42,7 +44,22 @@ struct Key {
     std::vector<Value> Values;
 };
 
-const char* RootName(RootKey root) { return root == RootKey::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
+Value StringValue(const std::string& name, const std::string& text) {
+    Value value{name, kRegSz, {text.begin(), text.end()}};
+    value.Data.push_back(0);
+    return value;
+}
+
+const char* RootName(RootKey root) {
+    switch (root) {
+        case RootKey::LocalMachine: return "HKEY_LOCAL_MACHINE";
+        case RootKey::CurrentUser: return "HKEY_CURRENT_USER";
+        case RootKey::ClassesRoot: return "HKEY_CLASSES_ROOT";
+        case RootKey::Users: return "HKEY_USERS";
+        case RootKey::CurrentConfig: return "HKEY_CURRENT_CONFIG";
+    }
+    return "HKEY_CURRENT_USER";
+}
 
 bool IsWithin(const std::string& path, const std::string& ancestor) {
     return path.size() > ancestor.size() && path[ancestor.size()] == '\\' &&
@@ -325,13 +342,22 @@ private:
 
 class HostRegistry : public Registry {
 public:
-    // A fresh registry holds the keys every Windows has.
+    // A fresh registry holds what every Windows has and programs read: the program files
+    // folders, the key of the uninstall registrations and the user's shell folders. An
+    // existing registry file is never seeded again.
     explicit HostRegistry(stdfs::path file) : file_(file) {
         std::error_code error;
         if (stdfs::exists(file, error)) return;
+        const std::string currentVersion = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion";
+        Key shellFolders{"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", {}};
+        for (const auto& folder : kShellFolders)
+            shellFolders.Values.push_back(StringValue(folder.ValueName, std::string(kWindowsDirectory) + "\\" + folder.Below));
         file_.Save({{"HKEY_LOCAL_MACHINE\\Software", {}},
-                    {"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion", {}},
-                    {"HKEY_CURRENT_USER\\Software", {}}});
+                    {currentVersion,
+                     {StringValue("ProgramFilesDir", kProgramFilesDir), StringValue("CommonFilesDir", kCommonFilesDir)}},
+                    {currentVersion + "\\Uninstall", {}},
+                    {"HKEY_CURRENT_USER\\Software", {}},
+                    shellFolders});
     }
 
     std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, bool create) override {
@@ -387,6 +413,23 @@ public:
         if (names.empty()) return true;
         auto keys = file_.Load();
         return KeyPresent(keys, full);
+    }
+
+    std::vector<std::string> SubKeyNames(RootKey root, const std::string& path) override {
+        std::vector<std::string> names;
+        if (!SplitKeyPath(path, names)) return {};
+        std::string full = RootName(root);
+        for (const auto& name : names) full += "\\" + name;
+        std::vector<std::string> subkeys;
+        for (const auto& key : file_.Load()) {
+            if (!IsWithin(key.Path, full)) continue;
+            const std::string rest = key.Path.substr(full.size() + 1);
+            const std::string name = rest.substr(0, rest.find('\\'));
+            const bool known = std::any_of(subkeys.begin(), subkeys.end(),
+                                           [&](const std::string& other) { return EqualNames(other, name); });
+            if (!name.empty() && !known) subkeys.push_back(name);
+        }
+        return subkeys;
     }
 
 private:

@@ -84,7 +84,8 @@ std::vector<uint8_t> BuildShellLink(const ShellLink& link, const LinkTargetFacts
     out.U64(target.WriteTime);  // access
     out.U64(target.WriteTime);  // write
     out.U32(target.Size);
-    out.U32(static_cast<uint32_t>(link.IconIndex));
+    // An icon index without an icon file means nothing and is not kept.
+    out.U32(link.IconFile.empty() ? 0 : static_cast<uint32_t>(link.IconIndex));
     out.U32(kShowNormal);
     out.U16(0);  // hot key
     out.U16(0);

@@ -1,5 +1,7 @@
 #include "platform/win32/WinApi.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/Exceptions.h"
@@ -27,29 +29,11 @@ public:
     }
 
     std::vector<std::string> ReadSectionKeys(const std::string& file, const std::string& section) override {
-        if (!FitsPath(file)) return {};
-        // The whole list first (the platform cuts the last name of a list that does not
-        // fit), then the names that fit the program's buffer.
-        std::string buffer(kProfileKeysBuffer, '\0');
-        DWORD length = 0;
-        for (;;) {
-            length = GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
-                                              static_cast<DWORD>(buffer.size()), file.c_str());
-            if (length + 2 < buffer.size() || buffer.size() >= (64u << 20)) break;
-            buffer.assign(buffer.size() * 4, '\0');
-        }
-        std::vector<std::string> keys;
-        size_t used = 1;
-        for (size_t at = 0; at < length;) {
-            const size_t end = buffer.find('\0', at);
-            const std::string name = buffer.substr(at, (end == std::string::npos ? length : end) - at);
-            if (name.empty()) break;
-            used += name.size() + 1;
-            if (used > static_cast<size_t>(kProfileKeysBuffer)) break;
-            keys.push_back(name);
-            at += name.size() + 1;
-        }
-        return keys;
+        return SectionKeys(file, section, static_cast<size_t>(kProfileKeysBuffer));
+    }
+
+    std::vector<std::string> ReadAllSectionKeys(const std::string& file, const std::string& section) override {
+        return SectionKeys(file, section, SIZE_MAX);
     }
 
     void WriteString(const std::string& file, const std::string& section, const std::string& key,
@@ -67,6 +51,36 @@ public:
         if (!FitsPath(named) || readOnly ||
             !WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()))
             throw EOSError(FormatMessage("Unable to write to %s", named));
+    }
+
+private:
+    // The key names that fit a buffer of room bytes.
+    static std::vector<std::string> SectionKeys(const std::string& file, const std::string& section, size_t room) {
+        if (!FitsPath(file)) return {};
+        // The whole list first, the buffer growing until the names fit (the platform cuts
+        // the last name of a list that does not fit), then the names that fit room.
+        std::string buffer(kProfileKeysBuffer, '\0');
+        DWORD length = 0;
+        for (;;) {
+            length = GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
+                                              static_cast<DWORD>(buffer.size()), file.c_str());
+            if (length + 2 < buffer.size() || buffer.size() >= (256u << 20)) break;
+            buffer.assign(buffer.size() * 4, '\0');
+        }
+        std::vector<std::string> keys;
+        size_t used = 1;
+        // The list ends at the length the call answered: a line "=x" gives an empty name
+        // in the middle of it, which is no key but does not end the list.
+        for (size_t at = 0; at < length;) {
+            const size_t end = std::min<size_t>(buffer.find('\0', at), length);
+            const std::string name = buffer.substr(at, end - at);
+            at = end + 1;
+            if (name.empty()) continue;
+            used += name.size() + 1;
+            if (used > room) break;
+            keys.push_back(name);
+        }
+        return keys;
     }
 };
 

@@ -39,6 +39,12 @@ public:
         if (linkPath.empty() || !FitsPath(linkPath) || !FitsPath(link.Target) || !FitsPath(link.WorkingDirectory) ||
             !FitsPath(link.IconFile))
             return false;
+        // Saving creates the file anew, which Windows refuses over a read-only, hidden or
+        // system file; Wine run as root writes it, so the rule is checked here.
+        const DWORD existing = GetFileAttributesA(linkPath.c_str());
+        if (existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY) &&
+            (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+            return false;
         ComScope com;
         IShellLinkA* rawLink = nullptr;
         if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
@@ -63,11 +69,11 @@ public:
     }
 
     intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& params,
-                          const std::string& directory, int showCommand) override {
+                          const std::string& directory, int showCommand, ShellOwner owner) override {
         if (!FitsPath(file) || !FitsPath(directory)) return SE_ERR_FNF;
         ComScope com;
         const HINSTANCE result =
-            ShellExecuteA(nullptr, OrNull(verb), file.c_str(), OrNull(params), OrNull(directory), showCommand);
+            ShellExecuteA(static_cast<HWND>(ShellOwnerWindow(owner)), OrNull(verb), file.c_str(), OrNull(params), OrNull(directory), showCommand);
         return reinterpret_cast<intptr_t>(result);
     }
 

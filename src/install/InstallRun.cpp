@@ -1,0 +1,320 @@
+#include "install/InstallRun.h"
+
+#include <algorithm>
+#include <set>
+
+#include "install/InstallDirectory.h"
+#include "install/SafeCopy.h"
+#include "install/ScriptEntries.h"
+#include "install/RegisterUninstall.h"
+#include "install/UninstallLog.h"
+#include "platform/Exceptions.h"
+#include "platform/PathText.h"
+#include "platform/Platform.h"
+#include "startup/InstallPlan.h"
+#include "startup/Workspace.h"
+#include "utilities/ForceDirectories.h"
+#include "utilities/MPDelTreeU.h"
+#include "utilities/ShellUtils.h"
+#include "utilities/Shortcuts.h"
+#include "utilities/WinReboot.h"
+
+namespace tarnwick::install {
+
+namespace {
+
+using startup::DesktopEntries;
+using startup::SourcePaths;
+using startup::TargetPaths;
+
+// The files of the setup program that go into the installation directory for the
+// uninstaller.
+constexpr const char* kSetupCopies[] = {
+    "Installation Directory,C:\\setup.exe",
+    "Installation Directory,C:\\install.cfg",
+    "Installation Directory,C:\\finstall.cfg",
+};
+
+// A plan entry without folder part cannot be placed anywhere.
+class ENoFolder : public Exception {
+public:
+    explicit ENoFolder(const std::string& target)
+        : Exception(FormatMessage("Unable to create the folder of %s", target)) {}
+};
+
+// Folder names compared as Windows compares them.
+struct FolderOrder {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return LowerCaseAscii(a) < LowerCaseAscii(b);
+    }
+};
+
+// The fields of one [Desktop] entry that the run uses.
+struct ShortcutEntry {
+    std::string ProgramName;  // field 1
+    std::string Program;      // field 2, a prefixed path
+    std::string Folder;       // field 7, the group folder
+    std::string Icon;         // field 8
+};
+
+ShortcutEntry ParseShortcutEntry(const std::string& line) {
+    std::string rest = line;
+    std::string fields[8];
+    for (auto& field : fields) field = utilities::SplitFirst(rest, ',');
+    return {fields[0], fields[1], fields[6], fields[7]};
+}
+
+// The group folder and each of its parents, deepest first, the outermost once more:
+// A\B\C gives A\B\C, A\B, A, A.
+void AddGroupFolders(const std::string& folder, std::vector<std::string>& groups) {
+    groups.push_back(folder);
+    if (folder.find('\\') == std::string::npos) return;
+    std::string rest = folder;
+    while (rest.find('\\') != std::string::npos) {
+        utilities::SplitLast(rest, '\\');
+        groups.push_back(rest);
+    }
+    groups.push_back(rest);
+}
+
+class InstallRun {
+public:
+    InstallRun(const InstallChoices& choices, InstallPage& page)
+        : choices_(choices), page_(page), progress_(page), log_(std::string()) {}
+
+    void Run() {
+        page_.MarkGreen(StatusMark::smInstallingFiles);
+        PrepareDirectoryAndLog();
+        ClearScriptEntries(page_);
+        StartProgress();
+        AddSetupCopiesToPlan();
+        systemFolders_ = SystemFolders();
+        InstallPlanEntries();
+        LogInstallDirectory();
+        CopyBanner();
+        RemoveWorkspace();
+        page_.MarkGreen(StatusMark::smIconsAndFolders);
+        page_.ProcessMessages();
+        CreateShortcuts();
+        page_.MarkGreen(StatusMark::smRegistryEntries);
+        WriteScriptEntries(log_, page_, progress_);
+        RegisterUninstall(choices_.Title, page_);
+        log_.WriteTitle(choices_.Title);
+        page_.SetLabel(PageLabel::plLabel2, "Finished");
+        try {
+            page_.ShowFinishPage();
+        } catch (...) {
+        }
+    }
+
+private:
+    // The directory gets its final backslash before anything is written, and exists before
+    // the first log line (a plan that begins with files for the Windows folders writes its
+    // first line before any file reaches the installation directory).
+    void PrepareDirectoryAndLog() {
+        startup::Main_Dir = WithTrailingBackslash(startup::Main_Dir);
+        installDir_ = startup::Main_Dir;
+        // The destination page refuses such a folder; a caller that skipped it gets no
+        // installation whose uninstaller would empty a drive or the Windows directory.
+        if (const auto refusal = InstallDirectoryRefusal(installDir_); !refusal.empty()) throw Exception(refusal);
+        log_ = UninstallLog::InDirectory(installDir_);
+        log_.Remove();
+        CreateFolder(installDir_);
+    }
+
+    void StartProgress() {
+        const auto count = [](const startup::TStringList& list) { return static_cast<int>(list.size()); };
+        progress_.Start(2 * count(TargetPaths) + count(DesktopEntries) + count(startup::IniRegEntries) +
+                        count(startup::AutoexecLines));
+    }
+
+    void AddSetupCopiesToPlan() {
+        for (const char* line : kSetupCopies) startup::InstallFiles.emplace_back(line);
+        startup::BuildInstallPlan();
+    }
+
+    // Creates folder with its parents and remembers what this run made.
+    void CreateFolder(const std::string& folder) {
+        std::vector<std::string> made;
+        utilities::ForceDirectories(folder, &made);
+        created_.insert(made.begin(), made.end());
+    }
+
+    bool IsSystemFolder(const std::string& folder) const {
+        return std::find(systemFolders_.begin(), systemFolders_.end(), folder) != systemFolders_.end();
+    }
+
+    // A folder whose files may all go with the installation: one this run created.
+    bool OwnsFolder(const std::string& folder) const { return !IsSystemFolder(folder) && created_.count(folder) > 0; }
+
+    // True when a plan entry after index still needs the workspace copy of entry index.
+    bool SourceNeededLater(size_t index) const {
+        for (size_t j = index + 1; j < SourcePaths.size(); ++j)
+            if (SameFileName(SourcePaths[j], SourcePaths[index])) return true;
+        return false;
+    }
+
+    void InstallPlanEntries() {
+        for (size_t i = 0; i < TargetPaths.size(); ++i) {
+            const auto& target = TargetPaths[i];
+            const auto folder = FolderPart(target);
+            const auto name = FileNamePart(target);
+            progress_.Step();
+            if (name.empty()) {
+                page_.SetLabel(PageLabel::plDest1, "Creating Directories .. ");
+                page_.ProcessMessages();
+                if (folder.empty()) throw ENoFolder(target);
+                CreateFolder(folder);
+                if (OwnsFolder(folder)) {
+                    log_.WriteFolder(folder);
+                    log_.WriteFile(folder + "*.*");
+                }
+                continue;
+            }
+            page_.SetLabel(PageLabel::plDest1, "Installing : " + name);
+            page_.ProcessMessages();
+            if (folder.empty()) throw ENoFolder(target);
+            CreateFolder(folder);
+            log_.WriteFile(OwnsFolder(folder) ? folder + "*.*" : target);
+            if (i < SourcePaths.size()) {
+                CopyIntoPlace(SourcePaths[i], target);
+                // A destination named again later gets its file from there; this workspace
+                // copy goes unless a later entry installs it too.
+                if (startup::IsTargetRepeated(static_cast<std::ptrdiff_t>(i), target) && !SourceNeededLater(i))
+                    platform::Files().DeleteFile(SourcePaths[i]);
+            }
+        }
+    }
+
+    void LogInstallDirectory() {
+        if (OwnsFolder(installDir_)) log_.WriteFile(installDir_ + "*.*");
+    }
+
+    // The uninstaller dresses its banner from these copies.
+    void CopyBanner() {
+        for (const auto* picture : {&startup::LogoFile, &startup::BackgroundBitmap}) {
+            if (picture->empty()) continue;
+            const auto target = installDir_ + FileNamePart(*picture);
+            if (!OwnsFolder(installDir_)) log_.WriteFile(target);
+            CopyIntoPlace(startup::WorkDir + *picture, target);
+        }
+    }
+
+    // The launch list's programs lie in the workspace; Finished1Click removes it after
+    // running them.
+    void RemoveWorkspace() {
+        if (!startup::ExternalApps.empty()) return;
+        utilities::TMPDelTree tree;
+        tree.Path = startup::WorkDir;
+        tree.RemoveTree();
+    }
+
+    bool RowChecked(size_t row) const { return row < choices_.ShortcutRows.size() && choices_.ShortcutRows[row]; }
+
+    void CreateShortcuts() {
+        page_.SetLabel(PageLabel::plLabel2, "Creating Folders");
+        page_.ProcessMessages();
+        const auto desktop = utilities::ShellFolderPath(utilities::sfDesktop);
+        const auto programs = utilities::ShellFolderPath(utilities::sfPrograms);
+        const auto startMenu = utilities::ShellFolderPath(utilities::sfStartMenu);
+        const auto quickLaunch = utilities::TShortcuts::QuickLaunchPath();
+        utilities::TShortcuts shortcuts;
+        std::vector<std::string> groups;
+        size_t row = 0;
+        for (const auto& line : DesktopEntries) {
+            progress_.Step();
+            page_.ProcessMessages();
+            const auto entry = ParseShortcutEntry(line);
+            const size_t first = row;
+            row += 3;
+            if (entry.ProgramName.empty() || entry.Folder.empty()) {
+                page_.ReportSkipped(FormatMessage(
+                    "The shortcut entry \"%s\" lacks its program name or group folder and is skipped.", line));
+                continue;
+            }
+            shortcuts.FolderDesktop = choices_.CheckBox2;
+            shortcuts.FolderStartMenu = choices_.CheckBox1;
+            shortcuts.ProgramName = entry.ProgramName;
+            shortcuts.RunProgram = startup::ResolvePrefixedPath(entry.Program);
+            shortcuts.StartMenu = RowChecked(first);
+            shortcuts.Desktop = RowChecked(first + 1);
+            shortcuts.QuickLaunch = RowChecked(first + 2);
+            shortcuts.Folder = entry.Folder;
+            const auto icon = FileNamePart(entry.Icon);
+            shortcuts.IconFile = icon.empty() ? icon : installDir_ + icon;
+            AddGroupFolders(entry.Folder, groups);
+
+            const auto lnk = entry.ProgramName + ".lnk";
+            const auto groupLnk = entry.Folder + "\\" + lnk;
+            for (const auto& g : groups) log_.WriteFolder(startMenu + g);
+            if (shortcuts.StartMenu) log_.WriteFile(startMenu + lnk);
+            if (shortcuts.Desktop) log_.WriteFile(desktop + lnk);
+            if (shortcuts.QuickLaunch) log_.WriteFile(quickLaunch + lnk);
+            if (shortcuts.FolderDesktop) {
+                for (const auto& g : groups) log_.WriteFolder(desktop + g);
+                log_.WriteFile(desktop + groupLnk);
+            }
+            if (shortcuts.FolderStartMenu) {
+                for (const auto& g : groups) log_.WriteFolder(startMenu + g);
+                log_.WriteFile(startMenu + groupLnk);
+            }
+            for (const auto& g : groups) log_.WriteFolder(programs + g);
+            log_.WriteFile(programs + groupLnk);
+
+            page_.SetLabel(PageLabel::plLabel1, "Folders: " + entry.ProgramName);
+            shortcuts.CreateShortcuts();
+            page_.ProcessMessages();
+        }
+    }
+
+    const InstallChoices& choices_;
+    InstallPage& page_;
+    InstallProgress progress_;
+    UninstallLog log_;
+    std::string installDir_;
+    std::vector<std::string> systemFolders_;
+    std::set<std::string, FolderOrder> created_;
+};
+
+}  // namespace
+
+std::vector<std::string> SystemFolders() {
+    const auto w = utilities::WindowsDir();
+    return {w + "\\", w + "\\System\\", w + "\\System32\\", w + "\\Fonts\\"};
+}
+
+InstallOutcome RunInstall(const InstallChoices& choices, InstallPage& page) {
+    InstallOutcome outcome;
+    try {
+        InstallRun(choices, page).Run();
+        outcome.Completed = true;
+    } catch (const std::exception& error) {
+        outcome.Error = error.what();
+        page.ReportFailure(outcome.Error);
+    }
+    return outcome;
+}
+
+void Finished1Click(const FinishChoices& choices, InstallPage& page) {
+    if (!startup::ExternalApps.empty()) page.SetLabel(PageLabel::plRxLabel2, "Launching External Applications");
+    page.ProcessMessages();
+    for (const auto& command : startup::ExternalApps) utilities::RunAndWait(command, platform::kSwShow);
+    page.ProcessMessages();
+    page.SetLabel(PageLabel::plRxLabel2, "Removing Up Tempoary Files");
+    page.ProcessMessages();
+    if (!startup::UninstallMode && !startup::WorkDir.empty()) {
+        utilities::TMPDelTree tree;
+        tree.Path = startup::WorkDir;
+        tree.RemoveTree();
+    }
+    if (choices.LaunchItOption) {
+        utilities::LaunchFile(FileNamePart(choices.LaunchIt), "", FolderPart(choices.LaunchIt), platform::kSwShow);
+    } else if (choices.Reboot) {
+        utilities::TWinReboot().ExitWindows(platform::kEwxReboot);
+    }
+    page.SetLabel(PageLabel::plRxLabel2, "Install Completed");
+    page.ProcessMessages();
+    page.Close();
+}
+
+}  // namespace tarnwick::install

@@ -1,0 +1,15 @@
+// Installing one file without ever leaving a half-written one in place of a working one.
+#pragma once
+
+#include <string>
+
+namespace tarnwick::install {
+
+// Copies source to target through a temporary file beside the target, which takes the
+// target's name only when the copy is complete. An existing target that is read-only,
+// hidden, a system file or a folder is left alone (as a plain copy over it would be
+// refused). On any failure the target is as it was and no temporary file is left.
+// True when target now holds the copy.
+bool CopyIntoPlace(const std::string& source, const std::string& target);
+
+}  // namespace tarnwick::install

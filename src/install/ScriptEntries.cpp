@@ -1,0 +1,81 @@
+#include "install/ScriptEntries.h"
+
+#include "install/RegistryRoot.h"
+#include "platform/Exceptions.h"
+#include "platform/Platform.h"
+#include "startup/Workspace.h"
+#include "utilities/ShellUtils.h"
+
+namespace tarnwick::install {
+
+namespace {
+
+std::string UpperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+void WriteIniEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPage& page) {
+    if (entry.Field1.empty() || entry.Field2.empty() || entry.Field3.empty()) {
+        page.ReportSkipped(FormatMessage("The INI entry \"%s\" lacks its file, section or key and is skipped.",
+                                         entry.Field1 + "," + entry.Field2 + "," + entry.Field3 + "," + entry.Field4));
+        return;
+    }
+    // The profile functions take a bare name as a file of the Windows directory and any
+    // other name as it stands; the log names the file they write.
+    const bool bare = entry.Field1.find_first_of("\\/:") == std::string::npos;
+    log.WriteFile(bare ? utilities::WindowsDir() + "\\" + entry.Field1 : entry.Field1);
+    platform::Profiles().WriteString(entry.Field1, entry.Field2, entry.Field3, entry.Field4);
+}
+
+void WriteRegistryEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPage& page) {
+    const std::string logged = entry.Field1 + "\\" + entry.Field2;
+    const auto rooted = SplitRootedKey(entry.Field1);
+    if (!rooted) {
+        page.ReportSkipped(FormatMessage("The registry entry \"%s\" names no known root key and is skipped.", logged));
+        return;
+    }
+    if (rooted->Path.empty() || entry.Field2.empty()) {
+        page.ReportSkipped(FormatMessage("The registry entry \"%s\" lacks its key path or subkey and is skipped.", logged));
+        return;
+    }
+    log.WriteRegistry(logged);
+    auto key = platform::Reg().OpenKey(rooted->Root, rooted->Path + "\\" + entry.Field2, true);
+    if (!key) throw ERegistryException(FormatMessage("Unable to create key %s", logged));
+    key->WriteString(entry.Field3, entry.Field4);
+}
+
+}  // namespace
+
+ScriptEntry ParseScriptEntry(const std::string& line) {
+    std::string rest = line;
+    ScriptEntry entry;
+    entry.Field1 = utilities::SplitFirst(rest, ',');
+    entry.Field2 = utilities::SplitFirst(rest, ',');
+    entry.Field3 = utilities::SplitFirst(rest, ',');
+    entry.Field4 = utilities::SplitFirst(rest, ',');
+    entry.IsIni = UpperCase(entry.Field1).find(".INI") != std::string::npos;
+    return entry;
+}
+
+void ClearScriptEntries(InstallPage& page) {
+    for (size_t i = 0; i < startup::IniRegEntries.size(); ++i) page.ProcessMessages();
+}
+
+void WriteScriptEntries(const UninstallLog& log, InstallPage& page, InstallProgress& progress) {
+    page.SetLabel(PageLabel::plLabel2, "Creating Registry Entries");
+    page.ProcessMessages();
+    for (const auto& line : startup::IniRegEntries) {
+        page.ProcessMessages();
+        const auto entry = ParseScriptEntry(line);
+        progress.Step();
+        page.ProcessMessages();
+        if (entry.IsIni)
+            WriteIniEntry(entry, log, page);
+        else
+            WriteRegistryEntry(entry, log, page);
+    }
+}
+
+}  // namespace tarnwick::install

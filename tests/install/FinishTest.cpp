@@ -1,0 +1,256 @@
+// The finish actions, the choice of installation directory, the clearing pass and the safe
+// copy.
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "InstallTestSupport.h"
+#include "install/InstallDirectory.h"
+#include "install/SafeCopy.h"
+#include "install/ScriptEntries.h"
+#include "platform/PathText.h"
+#include "platform/Platform.h"
+#include "startup/InstallPlan.h"
+#include "startup/Workspace.h"
+#include "utilities/ShellUtils.h"
+
+namespace tarnwick::install::test {
+namespace {
+
+#ifndef _WIN32
+std::string HostLog(const char* name) {
+    std::ifstream in(platform::HostRoot() / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(InstallTest, LaunchListRunsFirstThenTheProgramAndTheWorkspaceGoes) {
+    Stage("C:\\tools\\first.exe", "MZ");
+    Stage("C:\\tools\\second.exe", "MZ");
+    startup::ExternalApps = {startup::WorkDir + "tools\\first.exe", startup::WorkDir + "tools\\second.exe /quiet"};
+    windows.WriteFileBytes(windows.Scratch() + "viewer.exe", "MZ");
+    FinishChoices finish;
+    finish.LaunchItOption = true;
+    finish.Reboot = true;  // the launch option takes precedence
+    finish.LaunchIt = windows.Scratch() + "viewer.exe";
+    Finished1Click(finish, page);
+
+    const auto shell = HostLog("shell.log");
+    const auto first = shell.find("CreateProcess\tstarted\t5\twait\t" + startup::WorkDir + "tools\\first.exe\n");
+    const auto second = shell.find("CreateProcess\tstarted\t5\twait\t" + startup::WorkDir + "tools\\second.exe /quiet\n");
+    const auto launch = shell.find("\t\tviewer.exe\t\t" + windows.Scratch() + "\t5\n");
+    ASSERT_NE(first, std::string::npos) << shell;
+    ASSERT_NE(second, std::string::npos) << shell;
+    ASSERT_NE(launch, std::string::npos) << shell;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, launch);
+    EXPECT_EQ(HostLog("restart.log"), "");
+    EXPECT_FALSE(windows.Exists(startup::WorkDir)) << "removed after the launch list ran";
+    EXPECT_EQ(page.EventsStarting("label 4"),
+              (std::vector<std::string>{"label 4 Launching External Applications", "label 4 Removing Up Tempoary Files",
+                                        "label 4 Install Completed"}));
+    EXPECT_EQ(page.Events.back(), "close");
+}
+
+TEST_F(InstallTest, FinishChoicesRestartOrReturn) {
+    FinishChoices restart;
+    restart.Reboot = true;
+    Finished1Click(restart, page);
+    EXPECT_NE(HostLog("restart.log").find("ExitWindowsEx 0x00000002"), std::string::npos) << HostLog("restart.log");
+    EXPECT_EQ(HostLog("shell.log"), "");
+    EXPECT_TRUE(page.EventsStarting("label 4 Launching").empty()) << "no launch list, no caption for it";
+
+    RecordingPage other;
+    const auto restarts = HostLog("restart.log");
+    Finished1Click(FinishChoices{}, other);
+    EXPECT_EQ(HostLog("restart.log"), restarts);
+    EXPECT_EQ(HostLog("shell.log"), "");
+    EXPECT_EQ(other.Events.back(), "close");
+}
+
+// A copy that breaks off half-way: reading the source fails after its first block.
+class BrokenSourceFiles : public platform::FileSystem {
+public:
+    BrokenSourceFiles(platform::FileSystem& inner, std::string broken) : inner_(inner), broken_(std::move(broken)) {}
+    std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override {
+        auto file = inner_.Open(path, mode);
+        if (!file || !SameFileName(path, broken_)) return file;
+        return std::make_unique<BrokenFile>(std::move(file));
+    }
+    uint32_t GetAttributes(const std::string& p) override { return inner_.GetAttributes(p); }
+    bool SetAttributes(const std::string& p, uint32_t a) override { return inner_.SetAttributes(p, a); }
+    bool DeleteFile(const std::string& p) override { return inner_.DeleteFile(p); }
+    bool RenameFile(const std::string& a, const std::string& b) override { return inner_.RenameFile(a, b); }
+    bool CreateDirectory(const std::string& p) override { return inner_.CreateDirectory(p); }
+    bool RemoveDirectory(const std::string& p) override { return inner_.RemoveDirectory(p); }
+    std::string GetCurrentDirectory() override { return inner_.GetCurrentDirectory(); }
+    bool SetCurrentDirectory(const std::string& p) override { return inner_.SetCurrentDirectory(p); }
+    std::vector<platform::SearchRec> Find(const std::string& p, uint32_t f) override { return inner_.Find(p, f); }
+    bool GetDiskFreeSpace(const std::string& p, int64_t& b) override { return inner_.GetDiskFreeSpace(p, b); }
+    std::string GetShortPathName(const std::string& p) override { return inner_.GetShortPathName(p); }
+    std::string GetFullPathName(const std::string& p) override { return inner_.GetFullPathName(p); }
+    std::string GetWindowsDirectory() override { return inner_.GetWindowsDirectory(); }
+
+private:
+    class BrokenFile : public platform::File {
+    public:
+        explicit BrokenFile(std::unique_ptr<platform::File> inner) : inner_(std::move(inner)) {}
+        int32_t Read(void* buffer, int32_t count) override { return reads_++ == 0 ? inner_->Read(buffer, count) : -1; }
+        int32_t Write(const void* buffer, int32_t count) override { return inner_->Write(buffer, count); }
+        int64_t Seek(int64_t offset, platform::SeekOrigin origin) override { return inner_->Seek(offset, origin); }
+        int64_t Size() override { return inner_->Size(); }
+        bool SetDosTime(int32_t t) override { return inner_->SetDosTime(t); }
+        int32_t GetDosTime() override { return inner_->GetDosTime(); }
+        bool Close() override { return inner_->Close(); }
+
+    private:
+        std::unique_ptr<platform::File> inner_;
+        int reads_ = 0;
+    };
+    platform::FileSystem& inner_;
+    std::string broken_;
+};
+
+class WrappedBackend : public platform::Backend {
+public:
+    WrappedBackend(std::unique_ptr<platform::Backend> inner, const std::string& broken)
+        : inner_(std::move(inner)), files_(inner_->Files(), broken) {}
+    platform::FileSystem& Files() override { return files_; }
+    platform::Profile& Profiles() override { return inner_->Profiles(); }
+    platform::Registry& Reg() override { return inner_->Reg(); }
+    platform::Shell& ShellServices() override { return inner_->ShellServices(); }
+    platform::System& Sys() override { return inner_->Sys(); }
+
+private:
+    std::unique_ptr<platform::Backend> inner_;
+    BrokenSourceFiles files_;
+};
+
+TEST(SafeCopy, ACopyBrokenOffHalfWayLeavesTheOldFileInPlace) {
+    tarnwick::test::VirtualWindows windows;
+    const auto root = std::filesystem::path(platform::HostRoot()).string() + "-broken";
+    std::filesystem::remove_all(root);
+    const std::string source = "C:\\media\\big.dat", target = "C:\\app\\big.dat";
+    {
+        platform::ScopedBackend scope(std::make_unique<WrappedBackend>(platform::MakeHostBackend(root), source));
+        auto& files = platform::Files();
+        files.CreateDirectory("C:\\media");
+        files.CreateDirectory("C:\\app");
+        auto write = [&](const std::string& path, const std::string& text) {
+            auto out = files.Open(path, platform::OpenMode::Create);
+            out->Write(text.data(), static_cast<int32_t>(text.size()));
+            out->Close();
+        };
+        write(source, std::string(3 * utilities::kCopyBufferSize, 'n'));
+        write(target, "working older version");
+
+        EXPECT_THROW(utilities::CopyFileTo(source, "C:\\app\\plain.dat"), EReadError) << "the fault is real";
+        EXPECT_FALSE(CopyIntoPlace(source, target));
+        auto in = files.Open(target, platform::OpenMode::Read);
+        std::string text(64, '\0');
+        text.resize(static_cast<size_t>(in->Read(text.data(), 64)));
+        EXPECT_EQ(text, "working older version");
+        in.reset();
+        size_t names = 0;
+        for (const auto& entry : files.Find("C:\\app\\*.*", 0)) names += entry.Name != "plain.dat";
+        EXPECT_EQ(names, 1u) << "no temporary file stays behind";
+    }
+    std::filesystem::remove_all(root);
+}
+#endif
+
+TEST_F(InstallTest, SafeCopyReplacesAWorkingFileOnlyWhenComplete) {
+    const auto target = windows.Scratch() + "app\\prog.dat";
+    windows.CreateDirectories(windows.Scratch() + "app\\");
+    Stage("C:\\new.dat", "new contents");
+    EXPECT_TRUE(CopyIntoPlace(startup::WorkDir + "new.dat", target)) << "a new file";
+    windows.WriteFileBytes(target, "old");
+    EXPECT_TRUE(CopyIntoPlace(startup::WorkDir + "new.dat", target));
+    EXPECT_EQ(Read(target), "new contents");
+    windows.WriteFileBytes(target, "old");
+    EXPECT_FALSE(CopyIntoPlace(startup::WorkDir + "missing.dat", target));
+    EXPECT_EQ(Read(target), "old");
+    size_t names = 0;
+    for (const auto& entry : platform::Files().Find(windows.Scratch() + "app\\*.*", 0)) names += !entry.Name.empty();
+    EXPECT_EQ(names, 1u) << "no temporary file stays behind";
+}
+
+// The clearing pass runs before anything is installed and deletes nothing: an INI file
+// that exists before the run keeps everything the entries do not set.
+TEST_F(InstallTest, ClearingDeletesNoSharedIniFileAndNoKey) {
+    const auto ini = windowsDir + "\\TWKSHARED.INI";
+    Remember(ini);
+    windows.WriteFileBytes(ini, "[Other]\r\nKeep=1\r\n");
+    auto key = platform::Reg().OpenKey(platform::RootKey::CurrentUser, "Software\\TwkShared\\Settings", true);
+    ASSERT_NE(key, nullptr);
+    key->WriteString("Theirs", "kept");
+    key.reset();
+    startup::IniRegEntries = {"TWKSHARED.INI,Options,Path,C:\\Viewer",
+                              "HKEY_CURRENT_USER\\Software\\TwkShared,Settings,Path,C:\\Viewer"};
+    ClearScriptEntries(page);
+    EXPECT_EQ(page.Drains, 2);
+    EXPECT_TRUE(windows.Exists(ini));
+    Plan({});
+    ASSERT_TRUE(Run().Completed);
+    EXPECT_EQ(platform::Profiles().ReadString(ini, "Other", "Keep", ""), "1");
+    EXPECT_EQ(platform::Profiles().ReadString(ini, "Options", "Path", ""), "C:\\Viewer");
+    key = platform::Reg().OpenKey(platform::RootKey::CurrentUser, "Software\\TwkShared\\Settings", false);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->ReadString("Theirs"), "kept");
+    EXPECT_EQ(key->ReadString("Path"), "C:\\Viewer");
+    key.reset();
+    platform::Reg().DeleteKey(platform::RootKey::CurrentUser, "Software\\TwkShared");
+}
+
+TEST_F(InstallTest, ScriptEntryFieldsComeFromTheLeft) {
+    const struct {
+        const char* line;
+        ScriptEntry expected;
+    } cases[] = {
+        {"VIEWER.INI,Options,Path,C:\\Viewer", {"VIEWER.INI", "Options", "Path", "C:\\Viewer", true}},
+        {"viewer.ini,a,b,c,d,e", {"viewer.ini", "a", "b", "c", true}},
+        {"HKEY_CURRENT_USER\\Software,Sub", {"HKEY_CURRENT_USER\\Software", "Sub", "", "", false}},
+        {"", {"", "", "", "", false}},
+        {"HKEY_LOCAL_MACHINE\\Software\\My.Init,Sub,,x", {"HKEY_LOCAL_MACHINE\\Software\\My.Init", "Sub", "", "x", true}},
+    };
+    for (const auto& c : cases) {
+        const auto got = ParseScriptEntry(c.line);
+        EXPECT_EQ(got.Field1, c.expected.Field1) << c.line;
+        EXPECT_EQ(got.Field2, c.expected.Field2) << c.line;
+        EXPECT_EQ(got.Field3, c.expected.Field3) << c.line;
+        EXPECT_EQ(got.Field4, c.expected.Field4) << c.line;
+        EXPECT_EQ(got.IsIni, c.expected.IsIni) << c.line;
+    }
+}
+
+TEST_F(InstallTest, InstallationDirectoryMustBeAFolderOfItsOwn) {
+    const auto drive = startup::WindowsDrive();
+    const struct {
+        std::string dir;
+        bool accepted;
+    } cases[] = {
+        {drive, false},
+        {drive.substr(0, 2), false},
+        {windowsDir, false},
+        {windowsDir + "\\", false},
+        {LowerCaseAscii(windowsDir), false},
+        {drive + "Program Files", false},
+        {drive + "PROGRAM FILES\\", false},
+        {drive + "Program Files\\Vendor\\..\\", false},
+        {drive + "Program Files\\Viewer\\", true},
+        {drive + "Viewer", true},
+        {windowsDir + "\\Viewer\\", true},
+        {"Viewer\\", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const auto refusal = InstallDirectoryRefusal(c.dir);
+        EXPECT_EQ(refusal.empty(), c.accepted) << c.dir << ": " << refusal;
+        if (!c.accepted) {
+            EXPECT_NE(refusal.find("Please choose"), std::string::npos) << refusal;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::install::test

@@ -1,0 +1,339 @@
+// Headless install runs over small plans on the platform backend.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "InstallTestSupport.h"
+#include "install/RegisterUninstall.h"
+#include "install/UninstallLog.h"
+#include "platform/PathText.h"
+#include "platform/Platform.h"
+#include "startup/InstallPlan.h"
+#include "startup/RunMode.h"
+#include "startup/Workspace.h"
+
+namespace tarnwick::install::test {
+namespace {
+
+using platform::RootKey;
+
+std::string ReadValue(RootKey root, const std::string& path, const std::string& name) {
+    auto key = platform::Reg().OpenKey(root, path, false);
+    return key ? key->ReadString(name) : std::string("<no key>");
+}
+
+// One plan that meets most rules of the log at once: ordinary folders, a directory entry,
+// files for System and Fonts, a directory entry that is the System folder, an existing
+// folder below the Windows directory, one destination twice, a nested group with the
+// desktop group, INI and registry entries with commas and an empty value name, and entries
+// that cannot be carried out.
+TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
+    const auto helpFolder = windowsDir + "\\TwkHelpTest\\";
+    windows.CreateDirectories(helpFolder);  // exists before the run, like C:\WINDOWS\Help
+    RememberTree(helpFolder);
+    for (const char* name : {"\\System\\TWKTEST.DLL", "\\Fonts\\TWKTEST.TTF", "\\TWKTEST.INI"})
+        Remember(windowsDir + name);
+    for (const auto& base : {startMenu, desktop, programs}) RememberTree(base + "TwkTest Vendor");
+    for (const auto& base : {startMenu, desktop}) Remember(base + "Viewer.lnk");
+
+    Stage("C:\\app\\viewer.exe", "viewer program");
+    Stage("C:\\app\\help\\viewer.hlp", "help");
+    Stage("C:\\app\\help\\index.hlp", "index");
+    Stage("C:\\app\\sys\\TWKTEST.DLL", "library");
+    Stage("C:\\app\\fonts\\TWKTEST.TTF", "font");
+    Stage("C:\\app\\winhelp\\TWKTEST.HLP", "windows help");
+    Stage("C:\\app\\v1\\readme.txt", "first readme");
+    Stage("C:\\app\\v2\\readme.txt", "second readme");
+    Plan({
+        "Installation Directory,C:\\app\\viewer.exe",
+        "Installation Directory,Help,C:\\app\\help\\viewer.hlp",
+        "Installation Directory\tHelp\tC:\\app\\help\\index.hlp",
+        "Installation Directory,Data,C:\\app\\data\\",
+        "System,C:\\app\\sys\\TWKTEST.DLL",
+        "Fonts,C:\\app\\fonts\\TWKTEST.TTF",
+        "System,C:\\app\\sysdir\\",
+        "Windows,TwkHelpTest,C:\\app\\winhelp\\TWKTEST.HLP",
+        "Installation Directory,C:\\app\\v1\\readme.txt",
+        "Installation Directory,C:\\app\\v2\\readme.txt",
+    });
+    startup::DesktopEntries = {
+        "Viewer,<InstallDir>\\viewer.exe,X,X,,C:\\app\\viewer.exe,TwkTest Vendor\\Viewer,C:\\app\\viewer.ico",
+        "Broken,<InstallDir>\\viewer.exe,X,,,C:\\app\\viewer.exe,,",
+    };
+    startup::IniRegEntries = {
+        "TWKTEST.INI,Options,Path,C:\\Viewer,dropped",
+        "HKEY_LOCAL_MACHINE\\Software\\TwkTest,Settings,Path,C:\\Viewer",
+        "HKEY_CURRENT_USER\\Software\\TwkTest,Settings,,default value",
+        "HKEY_CLASSES_ROOT\\.twktest,Shell,,TwkTest.Document",
+        ",,,",
+        "HKEY_BOGUS\\Software\\TwkTest,Settings,Path,x",
+        "TWKTEST.INI,,Key,1",
+    };
+    choices.CheckBox2 = true;                                 // the group also on the desktop
+    choices.ShortcutRows = {true, true, false, true, true, true};  // entry 1: Start menu and desktop
+
+    const auto outcome = Run();
+    ASSERT_TRUE(outcome.Completed) << outcome.Error;
+    EXPECT_TRUE(page.Failures.empty());
+
+    EXPECT_EQ(LogLines(), Expand(std::vector<std::string>{
+                              "[Files]",
+                              "<I>*.*=",
+                              "<I>Help\\*.*=",
+                              "<I>Data\\*.*=",
+                              "<W>\\System\\TWKTEST.DLL=",
+                              "<W>\\Fonts\\TWKTEST.TTF=",
+                              "<W>\\TwkHelpTest\\TWKTEST.HLP=",
+                              "<SM>Viewer.lnk=",
+                              "<SD>Viewer.lnk=",
+                              "<SD>TwkTest Vendor\\Viewer\\Viewer.lnk=",
+                              "<SP>TwkTest Vendor\\Viewer\\Viewer.lnk=",
+                              "<W>\\TWKTEST.INI=",
+                              "[Folder]",
+                              "<I>Data\\=",
+                              "<SM>TwkTest Vendor\\Viewer=",
+                              "<SM>TwkTest Vendor=",
+                              "<SD>TwkTest Vendor\\Viewer=",
+                              "<SD>TwkTest Vendor=",
+                              "<SP>TwkTest Vendor\\Viewer=",
+                              "<SP>TwkTest Vendor=",
+                              "[Registry]",
+                              "HKEY_LOCAL_MACHINE\\Software\\TwkTest\\Settings=",
+                              "HKEY_CURRENT_USER\\Software\\TwkTest\\Settings=",
+                              "HKEY_CLASSES_ROOT\\.twktest\\Shell=",
+                              "[Name]",
+                              "Title=Tarnwick Test Viewer",
+                          }));
+
+    // Files: the later of two entries for one destination wins; the workspace is gone.
+    EXPECT_EQ(Read(installDir + "viewer.exe"), "viewer program");
+    EXPECT_EQ(Read(installDir + "Help\\index.hlp"), "index");
+    EXPECT_EQ(Read(installDir + "readme.txt"), "second readme");
+    EXPECT_EQ(Read(installDir + "setup.exe"), "setup program");
+    EXPECT_EQ(Read(installDir + "finstall.cfg"), "install plan");
+    EXPECT_EQ(Read(windowsDir + "\\System\\TWKTEST.DLL"), "library");
+    EXPECT_EQ(Read(helpFolder + "TWKTEST.HLP"), "windows help");
+    EXPECT_TRUE(windows.Exists(installDir + "Data\\"));
+    EXPECT_FALSE(windows.Exists(startup::WorkDir));
+
+    // Shortcuts: the group on the desktop and in the Programs menu, the two single ones.
+    EXPECT_TRUE(windows.Exists(desktop + "TwkTest Vendor\\Viewer\\Viewer.lnk"));
+    EXPECT_TRUE(windows.Exists(programs + "TwkTest Vendor\\Viewer\\Viewer.lnk"));
+    EXPECT_FALSE(windows.Exists(startMenu + "TwkTest Vendor\\Viewer\\Viewer.lnk"));
+    EXPECT_TRUE(windows.Exists(startMenu + "Viewer.lnk"));
+    EXPECT_TRUE(windows.Exists(desktop + "Viewer.lnk"));
+    EXPECT_FALSE(windows.Exists(programs + "Broken.lnk"));
+    EXPECT_FALSE(windows.Exists(programs + "\\Broken.lnk"));
+
+    // INI and registry entries; the text after a fourth comma is dropped.
+    EXPECT_EQ(platform::Profiles().ReadString("TWKTEST.INI", "Options", "Path", "?"), "C:\\Viewer");
+    EXPECT_EQ(ReadValue(RootKey::LocalMachine, "Software\\TwkTest\\Settings", "Path"), "C:\\Viewer");
+    EXPECT_EQ(ReadValue(RootKey::CurrentUser, "Software\\TwkTest\\Settings", ""), "default value");
+    EXPECT_EQ(ReadValue(RootKey::ClassesRoot, ".twktest\\Shell", ""), "TwkTest.Document");
+    EXPECT_FALSE(platform::Reg().KeyExists(RootKey::CurrentUser, ".twktest")) << "not cut down below HKCU";
+    EXPECT_EQ(page.Skipped.size(), 4u);  // the shortcut without group, three INI/registry entries
+    for (const auto& message : page.Skipped) EXPECT_NE(message.find("skipped"), std::string::npos) << message;
+
+    // Registration with the quoted program path.
+    const std::string key = std::string(startup::kUninstallKey) + choices.Title;
+    EXPECT_EQ(ReadValue(RootKey::LocalMachine, key, "DisplayName"), choices.Title);
+    EXPECT_EQ(ReadValue(RootKey::LocalMachine, key, "UninstallString"),
+              "\"" + installDir + "setup.exe\" Tarnwick Test Viewer");
+
+    // Progress: twice the ten plan lines, two shortcut entries, seven INI/registry entries;
+    // one step per plan entry (thirteen with the setup files), shortcut and entry.
+    EXPECT_EQ(page.Maximum, 2 * 10 + 2 + 7);
+    EXPECT_EQ(page.Position, 13 + 2 + 7);
+
+    // The page: marks in order, the step captions of Label2, then the finish page.
+    EXPECT_EQ(page.EventsStarting("mark"), (std::vector<std::string>{"mark 1", "mark 2", "mark 3"}));
+    EXPECT_EQ(page.EventsStarting("label 3"),
+              (std::vector<std::string>{"label 3 Creating Folders", "label 3 Creating Registry Entries",
+                                        "label 3 Creating Uninstaller", "label 3 Finished"}));
+    EXPECT_EQ(page.Events.back(), "finish page");
+    EXPECT_EQ(page.Labels[2], "Folders: Viewer");
+    EXPECT_EQ(page.EventsStarting("label 1 Creating Directories .. ").size(), 2u);
+    EXPECT_EQ(page.EventsStarting("label 1 Installing : readme.txt").size(), 2u);
+
+    for (RootKey root : {RootKey::LocalMachine, RootKey::CurrentUser}) platform::Reg().DeleteKey(root, "Software\\TwkTest");
+    platform::Reg().DeleteKey(RootKey::ClassesRoot, ".twktest");
+}
+
+TEST_F(InstallTest, DirectoryWithoutFinalBackslashKeepsTheLogInside) {
+    // The plan begins with a file for the System folder: the log's first line is written
+    // before any file reaches the installation directory.
+    Remember(windowsDir + "\\System\\TWKFIRST.DLL");
+    Stage("C:\\app\\TWKFIRST.DLL", "library");
+    Stage("C:\\app\\viewer.exe", "viewer");
+    startup::Main_Dir = installDir.substr(0, installDir.size() - 1);
+    Plan({"System,C:\\app\\TWKFIRST.DLL", "Installation Directory,C:\\app\\viewer.exe"});
+    ASSERT_TRUE(Run().Completed) << (page.Failures.empty() ? "" : page.Failures[0]);
+    EXPECT_TRUE(windows.Exists(installDir + "uninstaller.cfg"));
+    EXPECT_FALSE(windows.Exists(installDir.substr(0, installDir.size() - 1) + "uninstaller.cfg"));
+    EXPECT_EQ(LogLines(), Expand(std::vector<std::string>{"[Files]", "<W>\\System\\TWKFIRST.DLL=", "<I>*.*=",
+                                                          "[Name]", "Title=Tarnwick Test Viewer"}));
+}
+
+// A folder that held files before the run is not the installation's to empty: its files
+// are logged one by one.
+TEST_F(InstallTest, ExistingInstallationDirectoryLogsEachFile) {
+    windows.CreateDirectories(installDir + "Shared\\");
+    windows.WriteFileBytes(installDir + "other.dat", "someone else's");
+    Stage("C:\\app\\viewer.exe", "viewer");
+    Stage("C:\\app\\lib.dll", "lib");
+    Stage("C:\\app\\new.txt", "new");
+    startup::LogoFile = "art\\logo.bmp";
+    Stage("C:\\art\\logo.bmp", "logo");
+    Plan({"Installation Directory,C:\\app\\viewer.exe", "Installation Directory,Shared,C:\\app\\lib.dll",
+          "Installation Directory,Fresh,C:\\app\\new.txt", "Installation Directory,Shared,C:\\empty\\"});
+    ASSERT_TRUE(Run().Completed);
+    EXPECT_EQ(LogLines(), Expand(std::vector<std::string>{
+                              "[Files]",
+                              "<I>viewer.exe=",
+                              "<I>Shared\\lib.dll=",
+                              "<I>Fresh\\*.*=",
+                              "<I>setup.exe=",
+                              "<I>install.cfg=",
+                              "<I>finstall.cfg=",
+                              "<I>logo.bmp=",
+                              "[Name]",
+                              "Title=Tarnwick Test Viewer",
+                          }));
+    EXPECT_EQ(Read(installDir + "logo.bmp"), "logo");
+    EXPECT_EQ(Read(installDir + "other.dat"), "someone else's");
+}
+
+TEST_F(InstallTest, ReadOnlyTargetKeepsItsContentsAndTheRunGoesOn) {
+    windows.CreateDirectories(installDir);
+    windows.WriteFileBytes(installDir + "locked.dat", "old");
+    platform::Files().SetAttributes(installDir + "locked.dat", platform::faReadOnly);
+    Stage("C:\\app\\locked.dat", "new");
+    Stage("C:\\app\\after.dat", "after");
+    Plan({"Installation Directory,C:\\app\\locked.dat", "Installation Directory,C:\\app\\after.dat"});
+    ASSERT_TRUE(Run().Completed);
+    EXPECT_EQ(Read(installDir + "locked.dat"), "old");
+    EXPECT_EQ(Read(installDir + "after.dat"), "after");
+    platform::Files().SetAttributes(installDir + "locked.dat", 0);
+}
+
+TEST_F(InstallTest, RefusedLogWriteStopsTheRunWithoutClaimingSuccess) {
+    windows.CreateDirectories(installDir);
+    windows.WriteFileBytes(installDir + "uninstaller.cfg", "[Files]\r\n");
+    platform::Files().SetAttributes(installDir + "uninstaller.cfg", platform::faReadOnly);
+    Stage("C:\\app\\viewer.exe", "viewer");
+    Plan({"Installation Directory,C:\\app\\viewer.exe"});
+    startup::IniRegEntries = {"HKEY_CURRENT_USER\\Software\\TwkTestStopped,Settings,Path,x"};
+    const auto outcome = Run();
+    EXPECT_FALSE(outcome.Completed);
+    ASSERT_EQ(page.Failures.size(), 1u);
+    EXPECT_NE(page.Failures[0].find(installDir + "uninstaller.cfg"), std::string::npos) << page.Failures[0];
+    EXPECT_EQ(outcome.Error, page.Failures[0]);
+    EXPECT_TRUE(page.EventsStarting("finish page").empty());
+    EXPECT_FALSE(platform::Reg().KeyExists(RootKey::CurrentUser, "Software\\TwkTestStopped"));
+    EXPECT_FALSE(platform::Reg().KeyExists(RootKey::LocalMachine, std::string(startup::kUninstallKey) + choices.Title));
+    platform::Files().SetAttributes(installDir + "uninstaller.cfg", 0);
+}
+
+TEST_F(InstallTest, RefusedDirectoryStopsTheRunBeforeAnythingHappens) {
+    startup::Main_Dir = windowsDir;
+    Plan({});
+    const auto outcome = Run();
+    EXPECT_FALSE(outcome.Completed);
+    ASSERT_EQ(page.Failures.size(), 1u);
+    EXPECT_NE(page.Failures[0].find("Windows directory"), std::string::npos) << page.Failures[0];
+    EXPECT_FALSE(windows.Exists(windowsDir + "\\setup.exe"));
+    EXPECT_FALSE(windows.Exists(windowsDir + "\\uninstaller.cfg"));
+    EXPECT_TRUE(windows.Exists(startup::WorkDir)) << "the wizard's destruction removes the workspace";
+}
+
+TEST_F(InstallTest, AFailingPageSwitchIsIgnored) {
+    page.ThrowOnFinishPage = true;
+    Plan({});
+    EXPECT_TRUE(Run().Completed);
+    EXPECT_TRUE(page.Failures.empty());
+}
+
+// Entry 1 and 3 name one destination, entries 1 and 2 one source: every planned file
+// arrives, the later entry for a destination wins.
+TEST_F(InstallTest, RepeatedTargetLosesNoPlannedFile) {
+    Stage("C:\\app\\a.txt", "first");
+    Stage("C:\\app2\\a.txt", "second");
+    Plan({"Installation Directory,C:\\app\\a.txt", "Installation Directory,Copy,C:\\app\\a.txt",
+          "Installation Directory,C:\\app2\\a.txt"});
+    ASSERT_TRUE(Run().Completed);
+    EXPECT_EQ(Read(installDir + "Copy\\a.txt"), "first");
+    EXPECT_EQ(Read(installDir + "a.txt"), "second");
+}
+
+TEST_F(InstallTest, TrailingEmptyPlanLinesDoNotShiftTheSetupCopies) {
+    Stage("C:\\app\\a.txt", "a");
+    Plan({"Installation Directory,C:\\app\\a.txt", "", ""});
+    ASSERT_TRUE(Run().Completed);
+    EXPECT_EQ(Read(installDir + "a.txt"), "a");
+    EXPECT_EQ(Read(installDir + "setup.exe"), "setup program");
+    EXPECT_EQ(Read(installDir + "install.cfg"), "installation script");
+    EXPECT_EQ(Read(installDir + "finstall.cfg"), "install plan");
+}
+
+TEST_F(InstallTest, SourceWithoutDriveKeepsItsWholeName) {
+    Stage("app\\nodrive.txt", "no drive");
+    Plan({"Installation Directory,app\\nodrive.txt"});
+    ASSERT_TRUE(Run().Completed);
+    EXPECT_EQ(Read(installDir + "nodrive.txt"), "no drive");
+
+    const struct {
+        const char *path, *below;
+    } cases[] = {{"C:\\app\\x.txt", "app\\x.txt"}, {"app\\x.txt", "app\\x.txt"}, {"\\app\\x.txt", "app\\x.txt"},
+                 {"D:x.txt", "x.txt"},             {"x.txt", "x.txt"},          {"C:\\", ""}};
+    for (const auto& c : cases) EXPECT_EQ(startup::PathBelowDrive(c.path), c.below) << c.path;
+}
+
+TEST_F(InstallTest, PlanEntryWithoutFolderStopsTheRun) {
+    Stage("bare.txt", "x");
+    Plan({"bare.txt"});
+    const auto outcome = Run();
+    EXPECT_FALSE(outcome.Completed);
+    ASSERT_EQ(page.Failures.size(), 1u);
+    EXPECT_NE(page.Failures[0].find("bare.txt"), std::string::npos);
+}
+
+// The launch list's programs lie in the workspace: it stays for the finish page.
+TEST_F(InstallTest, WorkspaceStaysForTheLaunchList) {
+    Stage("C:\\tools\\prepare.exe", "MZ");
+    startup::ExternalApps = {startup::WorkDir + "tools\\prepare.exe"};
+    Plan({});
+    ASSERT_TRUE(Run().Completed);
+    EXPECT_TRUE(windows.Exists(startup::WorkDir + "tools\\prepare.exe"));
+}
+
+TEST_F(InstallTest, SecondInstallationWritesAFreshLog) {
+    Stage("C:\\app\\a.txt", "a");
+    Plan({"Installation Directory,Old,C:\\app\\a.txt"});
+    ASSERT_TRUE(Run().Completed);
+    windows.CreateDirectories(startup::WorkDir);
+    Stage("C:\\setup.exe", "setup program");
+    Stage("C:\\app\\a.txt", "a");
+    Plan({"Installation Directory,New,C:\\app\\a.txt"});
+    ASSERT_TRUE(Run().Completed);
+    const auto lines = LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), Expand("<I>Old\\*.*=")), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), Expand("<I>New\\*.*=")), 1);
+}
+
+// The registration that the run writes leads uninstall mode back to the installation.
+TEST_F(InstallTest, RegistrationLeadsTheUninstallerToItsDirectory) {
+    choices.Title = "Tarnwick Test Viewer 1.0";
+    Plan({});
+    ASSERT_TRUE(Run().Completed);
+    const auto before = platform::Files().GetCurrentDirectory();
+    startup::EnterUninstallFolder({"Tarnwick", "Test", "Viewer", "1.0"});
+    EXPECT_TRUE(SameFileName(platform::Files().GetCurrentDirectory() + "\\", installDir))
+        << platform::Files().GetCurrentDirectory();
+    EXPECT_TRUE(startup::DecideRunMode({"Tarnwick", "Test", "Viewer", "1.0"}));
+    platform::Files().SetCurrentDirectory(before);
+    // A title with a backslash of its own still finds the folder of the program.
+    EXPECT_EQ(UninstallCommand("C:\\Program Files\\Viewer\\", "A\\B"), "\"C:\\Program Files\\Viewer\\setup.exe\" A\\B");
+}
+
+}  // namespace
+}  // namespace tarnwick::install::test

@@ -1,0 +1,139 @@
+// Pictures read through the platform file service: BMP and animated GIF, the transparent
+// colour, and the errors of missing and corrupt files.
+#include <gtest/gtest.h>
+
+#include "support/UiTestSupport.h"
+#include "support/TestSupport.h"
+#include "ui/AnimatedImage.h"
+#include "ui/GradientPanel.h"
+#include "ui/Image.h"
+
+namespace tarnwick::ui {
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// A 24-bit BMP, 2 x 2: top row red, blue; bottom row magenta, green (rows stored bottom up).
+std::vector<uint8_t> SmallBmp() {
+    std::vector<uint8_t> bmp{'B', 'M'};
+    Put32(bmp, 70);
+    Put32(bmp, 0);
+    Put32(bmp, 54);
+    Put32(bmp, 40);
+    Put32(bmp, 2);
+    Put32(bmp, 2);
+    Put16(bmp, 1);
+    Put16(bmp, 24);
+    for (int i = 0; i < 6; ++i) Put32(bmp, 0);
+    const uint8_t rows[] = {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0, 0,   // magenta, green
+                            0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0};  // red, blue
+    bmp.insert(bmp.end(), std::begin(rows), std::end(rows));
+    return bmp;
+}
+
+// A 1 x 1 GIF of two frames (white for 50 ms, black for 10 ms) in a two-colour palette.
+std::vector<uint8_t> TwoFrameGif() {
+    return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+            0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00,
+            0x21, 0xF9, 4, 0x00, 5, 0, 0, 0,                 // delay 5/100 s
+            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0,  // pixel 0
+            0x21, 0xF9, 4, 0x00, 1, 0, 0, 0,                 // delay 1/100 s
+            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0,  // pixel 1
+            0x3B};
+}
+
+class PictureTest : public test::HeadlessTest {
+protected:
+    tarnwick::test::VirtualWindows windows;
+};
+
+TEST_F(PictureTest, BitmapsDecodeWithTheBottomLeftPixelAsTransparentColour) {
+    windows.WriteFileBytes(windows.Scratch() + "Logo.bmp", SmallBmp());
+    const auto picture = TPicture::LoadFromFile(windows.Scratch() + "Logo.bmp");
+    ASSERT_EQ(picture->Width(), 2);
+    ASSERT_EQ(picture->Height(), 2);
+    EXPECT_EQ(picture->PixelColor(0, 0), clRed);
+    EXPECT_EQ(picture->PixelColor(1, 0), clBlue);
+    EXPECT_EQ(picture->PixelColor(0, 1), clFuchsia);
+    EXPECT_EQ(picture->PixelColor(1, 1), clLime);
+    EXPECT_EQ(picture->TransparentColor(), clFuchsia);
+    EXPECT_EQ(picture->PixelColor(2, 0), clNone);
+
+    TForm form;
+    auto* image = form.Create<TImage>();
+    image->SetBounds(5, 5, 1000, 1000);
+    image->SetAutoSize(true);
+    image->SetTransparent(true);
+    image->LoadFromFile(windows.Scratch() + "LOGO.BMP");  // names ignore letter case
+    EXPECT_EQ(image->BoundsRect(), (TRect{5, 5, 7, 7}));
+}
+
+TEST_F(PictureTest, GifFramesPlayOnTheVirtualClock) {
+    windows.WriteFileBytes(windows.Scratch() + "logo.gif", TwoFrameGif());
+    TForm form;
+    auto* player = form.Create<TAnimatedImage>();
+    player->SetAutoSize(true);
+    player->LoadFromFile(windows.Scratch() + "logo.gif");
+    const auto& picture = *player->Picture();
+    ASSERT_EQ(picture.Frames().size(), 2u);
+    EXPECT_EQ(player->Width(), 1);
+    EXPECT_EQ(picture.Frames()[0].DelayMs, 50);
+    EXPECT_EQ(picture.PixelColor(0, 0, 0), clWhite);
+    EXPECT_EQ(picture.PixelColor(0, 0, 1), clBlack);
+    EXPECT_EQ(TAnimatedImage::FrameDelay(picture, 1), 100);  // 10 ms plays as 100 ms
+
+    backend.Advance(500);
+    EXPECT_EQ(player->FrameIndex(), 0);  // not animating yet
+    player->SetAnimate(true);
+    backend.Advance(50);
+    EXPECT_EQ(player->FrameIndex(), 1);
+    backend.Advance(99);
+    EXPECT_EQ(player->FrameIndex(), 1);
+    backend.Advance(1);
+    EXPECT_EQ(player->FrameIndex(), 0);
+    player->SetAnimate(false);
+    backend.Advance(1000);
+    EXPECT_EQ(player->FrameIndex(), 0);
+}
+
+TEST_F(PictureTest, MissingAndCorruptFilesRaiseAndKeepThePicture) {
+    TForm form;
+    auto* image = form.Create<TImage>();
+    auto* banner = form.Create<TGradientPanel>();
+    auto* player = form.Create<TAnimatedImage>();
+    windows.WriteFileBytes(windows.Scratch() + "good.bmp", SmallBmp());
+    image->LoadFromFile(windows.Scratch() + "good.bmp");
+    const auto kept = image->Picture();
+
+    EXPECT_THROW(image->LoadFromFile(windows.Scratch() + "missing.bmp"), EFOpenError);
+    EXPECT_THROW(banner->LoadBitmap(windows.Scratch() + "missing.bmp"), EFOpenError);
+    EXPECT_THROW(player->LoadFromFile(windows.Scratch() + "missing.gif"), EFOpenError);
+
+    auto truncated = SmallBmp();
+    truncated.resize(40);
+    auto badGif = TwoFrameGif();
+    badGif.resize(20);
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> corrupt = {
+        {"empty.bmp", {}},
+        {"text.bmp", {'h', 'e', 'l', 'l', 'o'}},
+        {"truncated.bmp", truncated},
+        {"truncated.gif", badGif},
+    };
+    for (const auto& [name, bytes] : corrupt) {
+        windows.WriteFileBytes(windows.Scratch() + name, bytes);
+        EXPECT_THROW(image->LoadFromFile(windows.Scratch() + name), EInvalidGraphic) << name;
+        EXPECT_THROW(player->LoadFromFile(windows.Scratch() + name), EInvalidGraphic) << name;
+    }
+    EXPECT_EQ(image->Picture(), kept);
+    EXPECT_EQ(banner->Bitmap(), nullptr);
+}
+
+}  // namespace
+}  // namespace tarnwick::ui
