@@ -7,6 +7,7 @@
 
 #include "platform/Platform.h"
 #include "startup/RunMode.h"
+#include "ui/Application.h"
 #include "ui/Dialogs.h"
 
 namespace tarnwick::app {
@@ -24,7 +25,7 @@ void Report(const EntrySteps& steps, const std::string& message) {
     if (steps.ReportError)
         steps.ReportError(message);
     else
-        ui::CurrentDialogs().MessageDlg(message, ui::MsgType::Error, ui::MsgButtons::Ok);
+        ui::CurrentDialogs().ShowException(message);
 }
 
 void WriteRequestedReport(const startup::CommandLine& args) {
@@ -50,10 +51,12 @@ int RunProgramEntry(const startup::CommandLine& args, const EntrySteps& steps) {
         startup::DecideRunMode(args);
     } catch (const std::exception& error) {
         // A registration whose value is not a string: shown, and the program ends.
+        ui::Application().SetTitle(startup::ApplicationTitle);
         Report(steps, error.what());
         WriteRequestedReport(args);
         return 1;
     }
+    ui::Application().SetTitle(startup::ApplicationTitle);
 
     // The wizard window TDisplayScreen is created here as the main window; its creation
     // handler ends with InitWorkspace.

@@ -1,7 +1,7 @@
 // The program entry, shared by setup.exe (WinMain) and the Linux front end:
 //
-//   1. DecideRunMode: the application title, the uninstall registration named on the
-//      command line, install or uninstall mode (decided once)
+//   1. DecideRunMode: the application title (given to the toolkit's application), the
+//      uninstall registration named on the command line, install or uninstall mode
 //   2. CreateWizard: the wizard window TDisplayScreen is created as the main window; its
 //      creation handler ends with InitWorkspace (folders named, shared lists created)
 //   3. the start-up report (only when asked for, see WriteStartupReport)
@@ -25,8 +25,8 @@ struct EntrySteps {
     std::function<void(const startup::CommandLine& args, const EntrySteps& steps)> CreateWizard;
     // Runs the message loop until the wizard window closes; returns the exit status.
     std::function<int()> RunMessageLoop;
-    // Shows an error that escaped a start-up step, as the platform's error box does.
-    // Unset: the application's message box (ui::CurrentDialogs).
+    // Shows an error that escaped a start-up step. Unset: the standard error box of the
+    // installed dialogs (ui::CurrentDialogs().ShowException).
     std::function<void(const std::string& message)> ReportError;
 };
 

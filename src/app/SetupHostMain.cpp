@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ui::ScopedDialogs dialogs(
-        std::make_unique<ui::ConsoleDialogs>(std::cout, options.Wizard.Interactive ? &std::cin : nullptr));
+        std::make_unique<ui::ConsoleDialogs>(&std::cout, options.Wizard.Interactive ? &std::cin : nullptr));
 
     app::EntrySteps steps = app::HeadlessWizardSteps(options.Wizard);
     steps.ReportError = [](const std::string& message) { std::cerr << "error: " << message << "\n"; };

@@ -48,11 +48,7 @@ std::string PathInsideWorkDir(const std::string& workDir, const std::string& ent
 void CreateFreshFolder(const std::string& folder) {
     const std::string path = WithoutTrailingBackslash(folder);
     const std::string parent = FolderPart(path);
-    try {
-        if (parent.size() > 3) compress::TCompress().CreateDirectoryPath(parent);
-    } catch (const std::exception&) {
-        throw EWorkspaceNotFresh(folder);
-    }
+    if (!platform::CreateDirectoryPath(parent)) throw EWorkspaceNotFresh(folder);
     // One call that fails for any existing name, whatever it is (folder, file, junction,
     // symbolic link, dangling or not): nothing that was there before is ever used.
     if (path.size() <= 3 || !platform::Files().CreateDirectory(path)) throw EWorkspaceNotFresh(folder);

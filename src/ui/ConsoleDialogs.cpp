@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -72,14 +73,24 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
+std::ostream& ConsoleDialogs::Out() {
+    static std::ostringstream nowhere;
+    if (!out_) {
+        nowhere.str({});
+        return nowhere;
+    }
+    if (BeforeOutput) BeforeOutput();
+    return *out_;
+}
+
 ModalResult ConsoleDialogs::MessageDlg(const std::string& text, MsgType, MsgButtons buttons) {
     last_ = OneLine(text);
-    out_ << last_ << "\n";
+    Out() << last_ << "\n";
     if (buttons == MsgButtons::Ok) return ModalResult::Ok;
     if (!in_) return AbsentAnswer(buttons);
     const auto choices = ChoicesOf(buttons);
     for (;;) {
-        out_ << Prompt(buttons) << std::flush;
+        Out() << Prompt(buttons) << std::flush;
         std::string answer;
         if (!std::getline(*in_, answer)) return AbsentAnswer(buttons);
         for (const auto& choice : choices)
@@ -89,13 +100,13 @@ ModalResult ConsoleDialogs::MessageDlg(const std::string& text, MsgType, MsgButt
 
 void ConsoleDialogs::ShowMessage(const std::string& text) {
     last_ = OneLine(text);
-    out_ << last_ << "\n";
+    Out() << last_ << "\n";
 }
 
 bool ConsoleDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
     last_ = caption + ": " + prompt;
     if (!in_) return false;
-    out_ << caption << "\n" << prompt << " [" << value << "] (empty line: keep, '.' alone: cancel) " << std::flush;
+    Out() << caption << "\n" << prompt << " [" << value << "] (empty line: keep, '.' alone: cancel) " << std::flush;
     std::string answer;
     if (!std::getline(*in_, answer) || answer == ".") return false;
     if (!answer.empty()) value = answer;

@@ -5,6 +5,7 @@
 // program can say what it could not ask.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -14,9 +15,12 @@ namespace tarnwick::ui {
 
 class ConsoleDialogs : public Dialogs {
 public:
-    // out: where messages and questions are printed; in: where answers are read, or
-    // nullptr when nobody is there to answer.
-    ConsoleDialogs(std::ostream& out, std::istream* in) : out_(out), in_(in) {}
+    // out: where messages and questions are printed, or nullptr to print nothing; in: where
+    // answers are read, or nullptr when nobody is there to answer.
+    ConsoleDialogs(std::ostream* out, std::istream* in) : out_(out), in_(in) {}
+
+    // Called before anything is printed (a progress line to clear first).
+    std::function<void()> BeforeOutput;
 
     ModalResult MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) override;
     void ShowMessage(const std::string& text) override;
@@ -26,7 +30,9 @@ public:
     const std::string& LastQuestion() const { return last_; }
 
 private:
-    std::ostream& out_;
+    std::ostream& Out();
+
+    std::ostream* out_;
     std::istream* in_;
     std::string last_;
 };

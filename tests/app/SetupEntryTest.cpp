@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -31,14 +32,18 @@ std::string SetupProgram() {
 // while a message box is up, such as the error box of a folder that cannot be entered),
 // the program's windows are closed as a user would close them: a box answered with its
 // close button, then the wizard window. True when the process ended within a minute.
-bool CloseWhenReported(HANDLE process, DWORD processId, const std::string& report) {
+// The texts of the message boxes closed are added to boxes, each box once.
+bool CloseWhenReported(HANDLE process, DWORD processId, const std::string& report, std::vector<std::string>& boxes) {
     struct Search {
         DWORD Id;
         bool Reported;
+        std::vector<HWND>* Seen;
+        std::vector<std::string>* Boxes;
     };
+    std::vector<HWND> seen;
     for (int round = 0; round < 3000; ++round) {
         if (WaitForSingleObject(process, 20) == WAIT_OBJECT_0) return true;
-        Search search{processId, GetFileAttributesA(report.c_str()) != INVALID_FILE_ATTRIBUTES};
+        Search search{processId, GetFileAttributesA(report.c_str()) != INVALID_FILE_ATTRIBUTES, &seen, &boxes};
         EnumWindows(
             [](HWND window, LPARAM data) -> BOOL {
                 const auto* s = reinterpret_cast<const Search*>(data);
@@ -47,7 +52,14 @@ bool CloseWhenReported(HANDLE process, DWORD processId, const std::string& repor
                 if (owner != s->Id || !IsWindowVisible(window)) return TRUE;
                 char name[64] = {};
                 GetClassNameA(window, name, sizeof name);
-                if (std::strcmp(name, "#32770") == 0 || s->Reported) PostMessageA(window, WM_CLOSE, 0, 0);
+                const bool box = std::strcmp(name, "#32770") == 0;
+                if (box && std::find(s->Seen->begin(), s->Seen->end(), window) == s->Seen->end()) {
+                    char text[512] = {};
+                    GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+                    s->Seen->push_back(window);
+                    s->Boxes->push_back(text);
+                }
+                if (box || s->Reported) PostMessageA(window, WM_CLOSE, 0, 0);
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&search));
@@ -73,7 +85,7 @@ protected:
         SetEnvironmentVariableA("TARNWICK_SETUP_REPORT", nullptr);
         EXPECT_TRUE(started) << "cannot start " << program << " (" << GetLastError() << ")";
         if (!started) return {};
-        const bool ended = CloseWhenReported(process.hProcess, process.dwProcessId, report);
+        const bool ended = CloseWhenReported(process.hProcess, process.dwProcessId, report, boxes);
         EXPECT_TRUE(ended);
         if (!ended) TerminateProcess(process.hProcess, 99);
         DWORD status = 0;
@@ -86,6 +98,9 @@ protected:
         for (std::string text; std::getline(in, text);) lines.push_back(text);
         return lines;
     }
+
+    // The texts of the message boxes closed so far.
+    std::vector<std::string> boxes;
 
     static std::string Field(const std::vector<std::string>& lines, const std::string& name) {
         for (const auto& line : lines)
@@ -141,10 +156,13 @@ TEST_F(SetupEntryTest, ExactCommandLines) {
         EXPECT_EQ(Arguments(lines), c.args);
         EXPECT_EQ(Field(lines, "Mode"), "install");
     }
-    // A folder that cannot be entered is still the source folder, and the error is reported.
+    boxes.clear();
+    // A folder that cannot be entered is still the source folder, and the error is shown in
+    // the standard error box.
     const auto lines = Run(R"(setup.exe "Q:\setup files\")", windows.Scratch());
     EXPECT_EQ(Field(lines, "SourceDir"), R"(Q:\setup files\)");
     EXPECT_EQ(Field(lines, "Error"), R"(Cannot change to the folder Q:\setup files\)");
+    EXPECT_EQ(boxes, (std::vector<std::string>{R"(Cannot change to the folder Q:\setup files\)"}));
 }
 
 TEST_F(SetupEntryTest, NoArgumentsStartsInTheCurrentFolder) {

@@ -1,6 +1,10 @@
 // The bootstrap expansion without its window: the disk boxes and the three copies before
 // segment 1, the redirect of every entry into the workspace folder, the one message for
 // every failure, the fresh workspace folder and the confinement of entry paths.
+#ifdef _WIN32
+#include "platform/win32/WinApi.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -279,7 +283,24 @@ TEST_F(UnzipTest, FileInPlaceOfTheWorkspaceFolderIsRefused) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{kError}));
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// A directory symbolic link of the workspace folder's name is never followed.
+TEST_F(UnzipTest, DirectoryLinkInPlaceOfTheWorkspaceFolderIsRefused) {
+    WriteMedia();
+    windows.CreateDirectories(startup::SegTempDir);
+    const std::string target = windows.Scratch() + "elsewhere";
+    windows.CreateDirectories(target);
+    const std::string link = startup::WorkDir.substr(0, startup::WorkDir.size() - 1);
+    // Wine answers the call without making a link; look for the link itself.
+    const bool made = CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+                      GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!made) GTEST_SKIP() << "this Windows makes no directory links here";
+    unzip->ExpandInstallMedia();
+    EXPECT_TRUE(startup::ExpandFailed);
+    EXPECT_TRUE(FolderContents(target + "\\").empty());
+    RemoveDirectoryA(link.c_str());
+}
+#else
 // A symbolic link of the workspace folder's name, to a folder or to nowhere, is never
 // followed: nothing is written where it points.
 TEST_F(UnzipTest, LinkInPlaceOfTheWorkspaceFolderIsRefused) {

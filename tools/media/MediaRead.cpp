@@ -8,11 +8,13 @@
 
 #include "HostWindows.h"
 #include "Terminal.h"
+#include "bootstrap/Unzip1.h"
 #include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "platform/Stream.h"
 #include "segment/Segment.h"
-#include "utilities/ShellUtils.h"
+#include "startup/Workspace.h"
+#include "ui/ConsoleDialogs.h"
 
 namespace tarnwick::media {
 
@@ -27,9 +29,12 @@ std::string Counted(int64_t count, const std::string& one, const std::string& ma
 
 enum class Mode { List, Test, Extract };
 
+// The scratch Windows of the tool: the media on D:, the workspace folder that `extract`
+// expands into (made fresh by the expansion) on E:, the segment reader's temporary folder.
 constexpr const char* kSourceDir = "D:\\";
-constexpr const char* kWorkDir = "E:\\";
-constexpr const char* kSegTempDir = "C:\\WINDOWS\\TEMP\\SEGTMP";
+constexpr const char* kWorkDrive = "E:\\";
+constexpr const char* kWorkDir = "E:\\workspace\\";
+constexpr const char* kSegTempDir = "C:\\WINDOWS\\TEMP\\SEGTMP\\";
 
 // A stream that keeps nothing: entries are tested by expanding them into it.
 class NullStream : public Stream {
@@ -86,6 +91,7 @@ MediaFiles ScanMedia(const stdfs::path& dir) {
     return found;
 }
 
+// `list` and `test`: the segment reader with every archive looked at instead of expanded.
 class MediaReader : public segment::TSegCompEZ {
 public:
     MediaReader(Mode mode, ProgressBar& bar) : mode_(mode), bar_(bar) {
@@ -109,10 +115,6 @@ public:
 protected:
     void ExpandTempArchive(const std::string& tempArchive, segment::TSegArc& arc,
                            const segment::TSegArcHeader& header) override {
-        if (mode_ == Mode::Extract) {
-            segment::TSegCompEZ::ExpandTempArchive(tempArchive, arc, header);
-            return;
-        }
         compress::TCompressedFileList listed;
         ListArchiveFile(tempArchive, listed);
         FileStream in(tempArchive, FileMode::OpenRead);
@@ -222,7 +224,9 @@ std::string HostMessage(std::string message, const stdfs::path& media, const std
         if (folder.empty()) return;
         std::string host = folder.string();
         if (host.back() != '/') host += '/';
-        for (const std::string& form : {drive, std::string(1, static_cast<char>(std::tolower(drive[0]))) + ":\\"}) {
+        std::string lower = drive;
+        lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+        for (const std::string& form : {drive, lower}) {
             for (size_t at = message.find(form); at != std::string::npos; at = message.find(form, at + host.size()))
                 message.replace(at, form.size(), host);
         }
@@ -230,6 +234,80 @@ std::string HostMessage(std::string message, const stdfs::path& media, const std
     replace(kSourceDir, media);
     replace(kWorkDir, out);
     return message;
+}
+
+// The segment reader's questions: asked on the terminal, or, with nobody there, answered
+// with Cancel and kept for the error message.
+std::unique_ptr<ui::ConsoleDialogs> MakeDialogs() {
+    const bool asking = Interactive();
+    return std::make_unique<ui::ConsoleDialogs>(asking ? &std::cerr : nullptr, asking ? &std::cin : nullptr);
+}
+
+// The error line of a failed run: a question nobody could answer says what was missing.
+void PrintFailure(const std::string& what, bool aborted, const ui::ConsoleDialogs& dialogs, const stdfs::path& mediaDir,
+                  const stdfs::path& outDir) {
+    std::string message = what;
+    if (aborted && !Interactive() && !dialogs.LastQuestion().empty())
+        message = dialogs.LastQuestion() + " (nobody at a terminal to answer)";
+    std::cerr << "error: " << HostMessage(message, mediaDir, outDir) << "\n";
+}
+
+// `extract`: the bootstrap window's expansion (bootstrap/Unzip1.h), with the media on D:
+// and the workspace folder E:\workspace\, whose contents end up in outDir.
+int Extract(const stdfs::path& mediaDir, const stdfs::path& outDir, bool copySetup, const MediaFiles& found) {
+    auto owned = MakeDialogs();
+    auto& dialogs = *owned;
+    ui::ScopedDialogs dialogScope(std::move(owned));
+
+    stdfs::create_directories(outDir);
+    HostWindows windows(outDir);
+    startup::ResetWorkspaceState();
+    startup::SourceDir = windows.MapIn(mediaDir, kSourceDir, false);
+    windows.MakeFolder(kWorkDrive);
+    startup::WorkDir = kWorkDir;
+    startup::SegTempDir = kSegTempDir;
+
+    ProgressBar bar("extracting");
+    dialogs.BeforeOutput = [&bar] { bar.Clear(); };
+    bootstrap::UnzipExpansion unzip;
+    auto& reader = unzip.SegCompEZ1;
+    unzip.SetupProgramOptional = !copySetup;
+    // An entry that cannot be written ends the run here, where setup.exe would pass over it.
+    reader.ExceptionOnFileError = true;
+
+    std::string segName;
+    int archives = 1, archiveIndex = 0, files = 0;
+    const auto show = [&](int percent) { bar.Update((archiveIndex + percent / 100.0) / archives, segName); };
+    auto askForDisk = reader.OnSegBefore;
+    reader.OnSegBefore = [&, askForDisk](segment::TSegMode mode, const std::string& name, uint16_t number) {
+        segName = name;
+        show(0);
+        askForDisk(mode, name, number);
+    };
+    reader.OnSegBeforeExpand = [&](segment::TSegArcList& list) { archives = list.Count() > 0 ? list.Count() : 1; };
+    reader.OnSegShowProgress = [&](int32_t percent) { show(percent); };
+    reader.OnSegAfterArchive = [&](segment::TSegArcHeader&, const std::string&) { ++archiveIndex; };
+    auto redirect = reader.OnCheckFile;
+    reader.OnCheckFile = [&, redirect](std::string& path, compress::TCProcessMode mode) {
+        redirect(path, mode);
+        ++files;
+    };
+
+    int status = 0;
+    try {
+        unzip.ExpandMedia();
+    } catch (const std::exception& e) {
+        bar.Clear();
+        PrintFailure(e.what(), reader.Aborted(), dialogs, mediaDir, outDir);
+        status = 1;
+    }
+    bar.Clear();
+    // What was expanded before a failure is kept, as setup.exe keeps it in its workspace.
+    if (bootstrap::WorkspaceMadeByThisRun) windows.MoveOut(kWorkDir, outDir);
+    if (status == 0)
+        std::cout << "extracted " << Counted(files, "file") << " from " << Counted(found.Segments, "segment")
+                  << " into " << outDir.string() << "\n";
+    return status;
 }
 
 int Run(Mode mode, const stdfs::path& mediaDir, const stdfs::path& outDir, bool copySetup, bool verbose = false) {
@@ -242,23 +320,16 @@ int Run(Mode mode, const stdfs::path& mediaDir, const stdfs::path& outDir, bool 
         std::cerr << "error: no segment files (disk.001 ...) in " << mediaDir.string() << "\n";
         return 1;
     }
-    std::unique_ptr<ui::Dialogs> dialogs;
-    UnattendedDialogs* unattended = nullptr;
-    if (Interactive()) {
-        dialogs = std::make_unique<TerminalDialogs>();
-    } else {
-        auto quiet = std::make_unique<UnattendedDialogs>();
-        unattended = quiet.get();
-        dialogs = std::move(quiet);
-    }
-    ui::ScopedDialogs dialogScope(std::move(dialogs));
+    if (mode == Mode::Extract) return Extract(mediaDir, outDir, copySetup, found);
 
-    if (mode == Mode::Extract) stdfs::create_directories(outDir);
-    HostWindows windows(mode == Mode::Extract ? outDir : stdfs::temp_directory_path());
+    auto owned = MakeDialogs();
+    auto& dialogs = *owned;
+    ui::ScopedDialogs dialogScope(std::move(owned));
+    HostWindows windows(stdfs::temp_directory_path());
     const std::string sourceDir = windows.MapIn(mediaDir, kSourceDir, false);
-    const std::string workDir = windows.MakeFolder(kWorkDir);
 
-    ProgressBar bar(mode == Mode::List ? "reading" : mode == Mode::Test ? "testing" : "extracting");
+    ProgressBar bar(mode == Mode::List ? "reading" : "testing");
+    dialogs.BeforeOutput = [&bar] { bar.Clear(); };
     MediaReader reader(mode, bar);
     reader.Verbose = verbose;
     reader.SetSegBaseName("disk");
@@ -267,46 +338,18 @@ int Run(Mode mode, const stdfs::path& mediaDir, const stdfs::path& outDir, bool 
     reader.SegPopUp = false;
     reader.MakeDirectories = true;
     reader.CheckSpaceBeforeExpand = false;
-    int files = 0;
-    if (mode == Mode::Extract) {
-        // As the bootstrap window: the setup program and the scripts are copied when segment 1
-        // is mounted, and every entry lands below WorkDir at its path without the drive.
-        reader.ExceptionOnFileError = true;
-        auto showSegment = reader.OnSegBefore;
-        reader.OnSegBefore = [&, showSegment](segment::TSegMode m, const std::string& name, uint16_t number) {
-            showSegment(m, name, number);
-            if (number != 1) return;
-            for (const char* script : {"setup.exe", "install.cfg", "finstall.cfg"}) {
-                if (!copySetup && std::string(script) == "setup.exe") continue;
-                utilities::CopyFileTo(sourceDir + script, workDir);
-            }
-        };
-        reader.OnCheckFile = [&](std::string& path, compress::TCProcessMode) {
-            const std::string rest = path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
-            path = workDir.substr(0, 2) + (rest.empty() || rest[0] != '\\' ? "\\" : "") + rest;
-            ++files;
-        };
-    }
 
     int status = 0;
     try {
         reader.SegExpand();
     } catch (const std::exception& e) {
         bar.Clear();
-        std::string message = e.what();
-        if (unattended && reader.Aborted() && !unattended->LastQuestion().empty())
-            message = OneLine(unattended->LastQuestion()) + " (nobody at a terminal to answer)";
-        std::cerr << "error: " << HostMessage(message, mediaDir, outDir) << "\n";
+        PrintFailure(e.what(), reader.Aborted(), dialogs, mediaDir, outDir);
         status = 1;
     }
     bar.Clear();
 
-    if (mode == Mode::Extract) {
-        windows.MoveOut(workDir, outDir);
-        if (status == 0)
-            std::cout << "extracted " << Counted(files, "file") << " from " << Counted(found.Segments, "segment")
-                      << " into " << outDir.string() << "\n";
-    } else if (status == 0) {
+    if (status == 0) {
         std::cout << (mode == Mode::List ? "\n" : "") << Counted(reader.Entries(), "entry", "entries") << ", "
                   << reader.Bytes() << " bytes, " << reader.Packed() << " packed, in " << Counted(found.Segments, "segment")
                   << " (" << found.Bytes << " bytes)\n";

@@ -64,14 +64,15 @@ const std::map<std::string, std::string> kHelp = {
     {"extract",
      "usage: tarnwick-media extract [--no-setup] MEDIA_DIR OUT_DIR\n"
      "\n"
-     "Expands the media the way setup.exe's bootstrap window does, with OUT_DIR as its\n"
+     "Expands the media with setup.exe's own expansion code, OUT_DIR taking the place of its\n"
      "workspace folder: setup.exe, install.cfg and finstall.cfg are copied when segment 1\n"
-     "is read, then every entry lands at OUT_DIR plus its path without the drive\n"
-     "(C:\\myapp\\sub\\a.exe becomes OUT_DIR/myapp/sub/a.exe). A missing segment is asked\n"
-     "for on a terminal and reported as an error otherwise.\n"
+     "is looked for, then every entry lands at OUT_DIR plus its path without the drive\n"
+     "(C:\\myapp\\sub\\a.exe becomes OUT_DIR/myapp/sub/a.exe); an entry whose path would\n"
+     "leave OUT_DIR is refused. A missing segment is asked for on a terminal (\"Please\n"
+     "Insert Disk #2 ...\", then OK or Cancel) and reported as an error otherwise.\n"
      "\n"
      "options:\n"
-     "  --no-setup   the media have no setup.exe: do not copy one\n"},
+     "  --no-setup   the media may lack setup.exe: copy it only when it is there\n"},
 };
 
 [[noreturn]] void UsageError(const std::string& command, const std::string& message) {
