@@ -69,17 +69,6 @@ while IFS= read -r line || [ -n "$line" ]; do
     planned=$((planned + 1))
 done < "$app/finstall.cfg"
 
-# The Linux front end on the same media: start-up, then the bootstrap expansion into a fresh
-# workspace folder of a virtual Windows.
-front_end=${TARNWICK_SETUP:-build/release/src/app/tarnwick-setup}
-if [ -f "$demo/media/setup.exe" ]; then
-    echo
-    echo "== tarnwick-setup --root $demo/vw --media $demo/media"
-    "$front_end" --root "$demo/vw" --media "$demo/media" </dev/null
-    work=$(find "$demo/vw/c/WINDOWS/Temp" -maxdepth 1 -name 'twk2000_*' -print -quit)
-    [ -n "$work" ] && cmp -s "$demo/media/setup.exe" "$work/setup.exe" && [ -f "$work/sample-app/LICENSE.TXT" ] ||
-        { echo "demo: tarnwick-setup did not expand the media" >&2; exit 1; }
-fi
 
 segments=$(find "$demo/media" -maxdepth 1 -name 'disk.*' | wc -l)
 echo
