@@ -17,6 +17,7 @@
 #include "startup/Workspace.h"
 #include "ui/Application.h"
 #ifdef _WIN32
+#include "platform/win32/Win32Backend.h"
 #include "ui/win32/Win32Toolkit.h"
 #endif
 
@@ -60,6 +61,10 @@ int RunEntry(const startup::CommandLine& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Before anything can load a library: DLLs by name come from System32 only.
+    platform::win32::RestrictDllSearchToSystem32();
+#endif
     startup::CommandLine args(argv + 1, argv + argc);
 #ifndef _WIN32
     std::string root;
