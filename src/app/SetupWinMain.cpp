@@ -6,6 +6,7 @@
 // TDisplayScreen is created as the main window and the message loop runs until it closes.
 #include "app/ProgramEntry.h"
 #include "platform/Platform.h"
+#include "platform/win32/Win32Backend.h"
 #include "startup/CommandLine.h"
 #include "startup/Workspace.h"
 #include "ui/Application.h"
@@ -36,6 +37,8 @@ app::EntrySteps SetupSteps() {
 // (the handles are opaque), so that the program entry needs no Windows header.
 struct HINSTANCE__;
 extern "C" int __stdcall WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
+    // Before anything can load a library: DLLs by name come from System32 only.
+    platform::win32::RestrictDllSearchToSystem32();
     ui::InstallBackend(ui::win32::MakeWin32Backend());
     ui::InstallDialogs(ui::win32::MakeWin32Dialogs());
     const auto args = startup::SplitCommandLine(platform::ProcessCommandLine());

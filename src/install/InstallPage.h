@@ -24,6 +24,13 @@
 
 namespace tarnwick::install {
 
+// What the script says about the product for the list of installed software: install.cfg's
+// [Setup Screen] "Publisher" and "Display Version". An empty value is not registered.
+struct ProductInfo {
+    std::string Publisher;
+    std::string DisplayVersion;
+};
+
 // The choices of the folders page and the banner's title, read when "&Install" is pressed.
 struct InstallChoices {
     bool CheckBox1 = false;  // "Add Folder to Start Menu": the program group in the Start menu
@@ -35,6 +42,8 @@ struct InstallChoices {
     // The caption of the banner label TextInfo1: the installation's title, under which it is
     // registered and which the uninstall log records.
     std::string Title;
+    // Registered with the uninstall entry when not empty.
+    ProductInfo Product;
 };
 
 // The choice of the finish page.

@@ -98,7 +98,7 @@ public:
         CreateShortcuts();
         page_.MarkGreen(StatusMark::smRegistryEntries);
         WriteScriptEntries(log_, page_, progress_);
-        RegisterUninstall(choices_.Title, page_);
+        RegisterUninstall(choices_.Title, choices_.Product, InstalledBytes(), page_);
         log_.WriteTitle(choices_.Title);
         page_.SetLabel(PageLabel::plLabel2, "Finished");
         try {
@@ -198,6 +198,23 @@ private:
             if (!OwnsFolder(installDir_)) log_.WriteFile(target);
             CopyIntoPlace(startup::WorkDir + *picture, target);
         }
+    }
+
+    // The size of the files this run put in place: each destination of the plan once, and
+    // the banner's pictures. A file that cannot be opened counts nothing.
+    uint64_t InstalledBytes() const {
+        std::set<std::string, FolderOrder> files;
+        for (const auto& target : TargetPaths)
+            if (!FileNamePart(target).empty()) files.insert(target);
+        for (const auto* picture : {&startup::LogoFile, &startup::BackgroundBitmap})
+            if (!picture->empty()) files.insert(installDir_ + FileNamePart(*picture));
+        uint64_t bytes = 0;
+        for (const auto& file : files)
+            if (auto handle = platform::Files().Open(file, platform::OpenMode::Read)) {
+                const auto size = handle->Size();
+                if (size > 0) bytes += static_cast<uint64_t>(size);
+            }
+        return bytes;
     }
 
     // The launch list's programs lie in the workspace; Finished1Click removes it after

@@ -1,5 +1,8 @@
 #include "install/RegisterUninstall.h"
 
+#include <cstdio>
+#include <limits>
+
 #include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "startup/RunMode.h"
@@ -7,17 +10,47 @@
 
 namespace tarnwick::install {
 
-std::string UninstallCommand(const std::string& installDir, const std::string& title) {
-    // Appended piece by piece: "literal" + string draws a false -Wrestrict warning from
-    // GCC 12 in the 32-bit build.
+namespace {
+
+std::string SetupProgram(const std::string& installDir) { return WithTrailingBackslash(installDir) + "setup.exe"; }
+
+// Appended piece by piece: "literal" + string draws a false -Wrestrict warning from GCC 12
+// in the 32-bit build.
+std::string QuotedProgramWith(const std::string& installDir, const std::string& arguments) {
     std::string command = "\"";
-    command += WithTrailingBackslash(installDir);
-    command += "setup.exe\" ";
-    command += title;
+    command += SetupProgram(installDir);
+    command += "\" ";
+    command += arguments;
     return command;
 }
 
-void RegisterUninstall(const std::string& title, InstallPage& page) {
+uint32_t KiBRoundedUp(uint64_t bytes) {
+    const uint64_t kib = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
+    return kib > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                      : static_cast<uint32_t>(kib);
+}
+
+}  // namespace
+
+std::string UninstallCommand(const std::string& installDir, const std::string& title) {
+    return QuotedProgramWith(installDir, title);
+}
+
+std::string QuietUninstallCommand(const std::string& installDir, const std::string& title) {
+    std::string arguments = kSilentSwitch;
+    arguments += ' ';
+    arguments += title;
+    return QuotedProgramWith(installDir, arguments);
+}
+
+std::string InstallDateText(int year, int month, int day) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+    return text;
+}
+
+void RegisterUninstall(const std::string& title, const ProductInfo& product, uint64_t installedBytes,
+                       InstallPage& page) {
     page.SetLabel(PageLabel::plLabel2, "Creating Uninstaller");
     page.ProcessMessages();
     if (title.empty()) {
@@ -27,8 +60,19 @@ void RegisterUninstall(const std::string& title, InstallPage& page) {
     auto key = platform::Reg().OpenKey(platform::RootKey::LocalMachine,
                                        std::string("\\") + startup::kUninstallKey + title, true);
     if (!key) return;
+    const auto installDir = WithTrailingBackslash(startup::Main_Dir);
     key->WriteString(kDisplayNameValue, title);
-    key->WriteString(startup::kUninstallStringValue, UninstallCommand(startup::Main_Dir, title));
+    key->WriteString(startup::kUninstallStringValue, UninstallCommand(installDir, title));
+    key->WriteString(kQuietUninstallStringValue, QuietUninstallCommand(installDir, title));
+    key->WriteString(kDisplayIconValue, SetupProgram(installDir));
+    key->WriteString(kInstallLocationValue, installDir);
+    key->WriteInteger(kEstimatedSizeValue, KiBRoundedUp(installedBytes));
+    const auto today = platform::Sys().Now();
+    key->WriteString(kInstallDateValue, InstallDateText(today.Year, today.Month, today.Day));
+    key->WriteInteger(kNoModifyValue, 1);
+    key->WriteInteger(kNoRepairValue, 1);
+    if (!product.Publisher.empty()) key->WriteString(kPublisherValue, product.Publisher);
+    if (!product.DisplayVersion.empty()) key->WriteString(kDisplayVersionValue, product.DisplayVersion);
 }
 
 }  // namespace tarnwick::install

@@ -1,15 +1,27 @@
 // The uninstall registration: the key below HKEY_LOCAL_MACHINE that puts the installation
 // into the Windows list of installed software, with the command that starts this setup
-// program from the installation directory in uninstall mode:
+// program from the installation directory in uninstall mode, and the values that the
+// Windows list and package managers read:
 //
 //   HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\currentversion\uninstall\<title>
-//     "DisplayName"     = <title>
-//     "UninstallString" = "<installation directory>setup.exe" <title>
+//     "DisplayName"          = <title>
+//     "UninstallString"      = "<installation directory>setup.exe" <title>
+//     "QuietUninstallString" = "<installation directory>setup.exe" /S <title>
+//     "DisplayIcon"          = <installation directory>setup.exe
+//     "InstallLocation"      = <installation directory>
+//     "EstimatedSize"        = DWORD, KiB of the installed files (rounded up)
+//     "InstallDate"          = YYYYMMDD, the local date of the installation
+//     "NoModify", "NoRepair" = DWORD 1 (the program offers neither)
+//     "Publisher"            = ProductInfo::Publisher, only when the script gives one
+//     "DisplayVersion"       = ProductInfo::DisplayVersion, only when the script gives one
 //
 // The program path is quoted, since it normally holds blanks; the title follows as the
-// arguments, which uninstall mode joins again to find this key.
+// arguments, which uninstall mode joins again to find this key. The quiet command puts the
+// switch /S between the program and the title, so it is never read as part of a title: the
+// program entry must take a first argument "/S" as the switch and the rest as the title.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "install/InstallPage.h"
@@ -17,14 +29,32 @@
 namespace tarnwick::install {
 
 inline constexpr const char* kDisplayNameValue = "DisplayName";
+inline constexpr const char* kQuietUninstallStringValue = "QuietUninstallString";
+inline constexpr const char* kDisplayIconValue = "DisplayIcon";
+inline constexpr const char* kInstallLocationValue = "InstallLocation";
+inline constexpr const char* kEstimatedSizeValue = "EstimatedSize";
+inline constexpr const char* kInstallDateValue = "InstallDate";
+inline constexpr const char* kNoModifyValue = "NoModify";
+inline constexpr const char* kNoRepairValue = "NoRepair";
+inline constexpr const char* kPublisherValue = "Publisher";
+inline constexpr const char* kDisplayVersionValue = "DisplayVersion";
+
+// The switch of a silent uninstall, placed before the title.
+inline constexpr const char* kSilentSwitch = "/S";
 
 // The command registered for the installation directory (ending in "\") and title.
 std::string UninstallCommand(const std::string& installDir, const std::string& title);
+// The same command with the silent switch between the program and the title.
+std::string QuietUninstallCommand(const std::string& installDir, const std::string& title);
 
-// Writes the registration for Main_Dir and title. When the key can neither be opened nor
-// created nothing is written and the run goes on; an empty title (which would name the
-// list's own key) is passed over with ReportSkipped. A value that cannot be set throws
-// ERegistryException.
-void RegisterUninstall(const std::string& title, InstallPage& page);
+// "YYYYMMDD" for a local date.
+std::string InstallDateText(int year, int month, int day);
+
+// Writes the registration for Main_Dir and title; installedBytes is the size of the files
+// the installation put in place. When the key can neither be opened nor created nothing is
+// written and the run goes on; an empty title (which would name the list's own key) is
+// passed over with ReportSkipped. A value that cannot be set throws ERegistryException.
+void RegisterUninstall(const std::string& title, const ProductInfo& product, uint64_t installedBytes,
+                       InstallPage& page);
 
 }  // namespace tarnwick::install

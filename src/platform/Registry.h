@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ public:
     // REG_SZ with its terminating zero; a refused write (the key was deleted meanwhile, say)
     // throws ERegistryException "Failed to set data for '<name>'".
     virtual void WriteString(const std::string& name, const std::string& value) = 0;
-    // REG_DWORD; only tests and tools need another type than strings.
+    // REG_DWORD (the uninstall registration's sizes and flags).
     virtual void WriteInteger(const std::string& name, uint32_t value) = 0;
+    // A REG_DWORD value; std::nullopt when the value is missing or of another type.
+    virtual std::optional<uint32_t> ReadInteger(const std::string& name) = 0;
     virtual bool ValueExists(const std::string& name) = 0;
 };
 

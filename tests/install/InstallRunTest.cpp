@@ -1,5 +1,6 @@
 // Headless install runs over small plans on the platform backend.
 #include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,11 @@ TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
     EXPECT_EQ(ReadValue(RootKey::LocalMachine, key, "DisplayName"), choices.Title);
     EXPECT_EQ(ReadValue(RootKey::LocalMachine, key, "UninstallString"),
               "\"" + installDir + "setup.exe\" Tarnwick Test Viewer");
+    // Without publisher and version in the script, neither is registered.
+    auto entry = platform::Reg().OpenKey(RootKey::LocalMachine, key, false);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->ValueExists("Publisher"));
+    EXPECT_FALSE(entry->ValueExists("DisplayVersion"));
 
     // Progress: twice the ten plan lines, two shortcut entries, seven INI/registry entries;
     // one step per plan entry (thirteen with the setup files), shortcut and entry.
@@ -318,6 +324,55 @@ TEST_F(InstallTest, SecondInstallationWritesAFreshLog) {
     const auto lines = LogLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), Expand("<I>Old\\*.*=")), 0);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), Expand("<I>New\\*.*=")), 1);
+}
+
+// The values the Windows list and package managers read: the quiet command with its switch
+// before the title, the icon and location, the size of each installed file counted once
+// (6544 bytes: the three setup files, a 2000-byte file installed twice, 3000 and 1500
+// bytes), the date, the flags and the script's publisher and version.
+TEST_F(InstallTest, RegistrationCarriesTheValuesOfTheWindowsList) {
+    choices.Title = "Tarnwick Test Viewer 2.5";
+    choices.Product = {"Tarnwick Test Vendor", "2.5.1"};
+    Stage("C:\\app\\big.dat", std::string(3000, 'b'));
+    Stage("C:\\app\\sub\\half.dat", std::string(1500, 'h'));
+    Stage("C:\\app\\v1\\twice.dat", std::string(2000, '1'));
+    Stage("C:\\app\\v2\\twice.dat", std::string(2000, '2'));
+    Plan({
+        "Installation Directory,C:\\app\\big.dat",
+        "Installation Directory,Sub,C:\\app\\sub\\half.dat",
+        "Installation Directory,C:\\app\\v1\\twice.dat",
+        "Installation Directory,C:\\app\\v2\\twice.dat",
+    });
+    const auto dayBefore = platform::Sys().Now();
+    ASSERT_TRUE(Run().Completed);
+    const auto dayAfter = platform::Sys().Now();
+
+    auto entry = platform::Reg().OpenKey(RootKey::LocalMachine, std::string(startup::kUninstallKey) + choices.Title, false);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->ReadString("DisplayName"), choices.Title);
+    EXPECT_EQ(entry->ReadString("UninstallString"), "\"" + installDir + "setup.exe\" Tarnwick Test Viewer 2.5");
+    EXPECT_EQ(entry->ReadString("QuietUninstallString"), "\"" + installDir + "setup.exe\" /S Tarnwick Test Viewer 2.5");
+    EXPECT_EQ(entry->ReadString("DisplayIcon"), installDir + "setup.exe");
+    EXPECT_EQ(entry->ReadString("InstallLocation"), installDir);
+    EXPECT_EQ(entry->ReadInteger("EstimatedSize"), std::optional<uint32_t>(7));
+    const auto date = entry->ReadString("InstallDate");
+    EXPECT_TRUE(date == InstallDateText(dayBefore.Year, dayBefore.Month, dayBefore.Day) ||
+                date == InstallDateText(dayAfter.Year, dayAfter.Month, dayAfter.Day))
+        << date;
+    EXPECT_EQ(entry->ReadInteger("NoModify"), std::optional<uint32_t>(1));
+    EXPECT_EQ(entry->ReadInteger("NoRepair"), std::optional<uint32_t>(1));
+    EXPECT_EQ(entry->ReadString("Publisher"), "Tarnwick Test Vendor");
+    EXPECT_EQ(entry->ReadString("DisplayVersion"), "2.5.1");
+    EXPECT_EQ(Read(installDir + "twice.dat"), std::string(2000, '2'));
+}
+
+// The date is written as eight digits, month and day with their leading zeros.
+TEST(RegisterUninstallText, DatesAndCommands) {
+    EXPECT_EQ(InstallDateText(2026, 1, 5), "20260105");
+    EXPECT_EQ(InstallDateText(1999, 12, 31), "19991231");
+    // A title that begins with the switch's own text stays whole after the switch.
+    EXPECT_EQ(QuietUninstallCommand("C:\\Program Files\\Viewer", "/S Viewer"),
+              "\"C:\\Program Files\\Viewer\\setup.exe\" /S /S Viewer");
 }
 
 // The registration that the run writes leads uninstall mode back to the installation.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -232,3 +233,91 @@ TEST_F(MediaToolTest, VerboseTestListsEveryEntryWithItsResult) {
 }
 
 }  // namespace
+
+// Signing: a certificate and password-protected key made for the test, a small real Windows
+// program to sign, and osslsigncode's own verification against the certificate.
+class MediaSigningTest : public MediaToolTest {
+protected:
+    void SetUp() override {
+        MediaToolTest::SetUp();
+        for (const char* tool : {"osslsigncode", "openssl", "x86_64-w64-mingw32-gcc"})
+            if (Shell(std::string("command -v ") + tool).Status != 0)
+                GTEST_SKIP() << tool << " is missing: signing is not tested";
+        std::ofstream(dir / "p.c") << "int main(void) { return 0; }\n";
+        auto r = Shell("x86_64-w64-mingw32-gcc -o " + Quote(setup) + " " + Quote(dir / "p.c"));
+        ASSERT_EQ(r.Status, 0) << r.Output;
+        std::ofstream(dir / "pass.txt") << "test password\n";
+        r = Shell("openssl req -x509 -newkey rsa:2048 -days 2 -subj '/CN=Tarnwick Test Signer'"
+                  " -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature"
+                  " -keyout " + Quote(dir / "key.pem") + " -passout file:" + Quote(dir / "pass.txt") +
+                  " -out " + Quote(dir / "cert.pem"));
+        ASSERT_EQ(r.Status, 0) << r.Output;
+    }
+
+    static Result Shell(const std::string& command) {
+        Result result;
+        FILE* pipe = popen((command + " </dev/null 2>&1").c_str(), "r");
+        if (!pipe) return result;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
+        const int status = pclose(pipe);
+        result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    Result Verify(const stdfs::path& program) {
+        return Shell("osslsigncode verify -CAfile " + Quote(dir / "cert.pem") + " -in " + Quote(program));
+    }
+
+    std::string SignFlags(const stdfs::path& passFile) {
+        return "--sign-cert " + Quote(dir / "cert.pem") + " --sign-key " + Quote(dir / "key.pem") +
+               " --sign-pass-file " + Quote(passFile);
+    }
+};
+
+TEST_F(MediaSigningTest, SignedSetupVerifiesAndUnsignedIsTheDefault) {
+    const auto signedMedia = dir / "signed", plainMedia = dir / "plain";
+    auto r = Build(SignFlags(dir / "pass.txt"), signedMedia);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_NE(r.Output.find("setup.exe signed with"), std::string::npos) << r.Output;
+    EXPECT_EQ(r.Output.find("test password"), std::string::npos) << r.Output;
+    r = Verify(signedMedia / "setup.exe");
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    EXPECT_NE(r.Output.find("Signature verification: ok"), std::string::npos) << r.Output;
+    EXPECT_EQ(Tool("test " + Quote(signedMedia)).Status, 0);
+
+    r = Build("", plainMedia);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_NE(r.Output.find("setup.exe not signed"), std::string::npos) << r.Output;
+    EXPECT_EQ(ReadAll(plainMedia / "setup.exe"), ReadAll(setup));
+    EXPECT_NE(Verify(plainMedia / "setup.exe").Status, 0);
+}
+
+// A wrong password or half of the signing options fail the build, and no unsigned program is
+// left where a signed one was asked for.
+TEST_F(MediaSigningTest, FailuresLeaveNoUnsignedProgram) {
+    std::ofstream(dir / "wrong.txt") << "not the password\n";
+    const auto media = dir / "media";
+    auto r = Build(SignFlags(dir / "wrong.txt"), media);
+    EXPECT_EQ(r.Status, 1) << r.Output;
+    EXPECT_NE(r.Output.find("error: osslsigncode could not sign setup.exe"), std::string::npos) << r.Output;
+    EXPECT_FALSE(stdfs::exists(media / "setup.exe"));
+
+    struct Case {
+        std::string flags;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"--sign-cert " + Quote(dir / "cert.pem"), 2, "error: --sign-cert and --sign-key go together"},
+        {"--timestamp http://localhost:1/", 2, "need --sign-cert and --sign-key"},
+        {"--sign-cert " + Quote(dir / "none.pem") + " --sign-key " + Quote(dir / "key.pem"), 1, "error: no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        r = Build(c.flags, dir / "other");
+        EXPECT_EQ(r.Status, c.status) << r.Output;
+        EXPECT_NE(r.Output.find(c.says), std::string::npos) << r.Output;
+    }
+}

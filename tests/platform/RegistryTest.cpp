@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -59,6 +60,24 @@ TEST_F(RegistryTest, StringValues) {
 
     again->WriteString("PATH", "replaced");
     EXPECT_EQ(key->ReadString("Path"), "replaced");
+}
+
+// Numbers survive the round trip, including values above 2^31; a string, a missing value and
+// a number read as a string are told apart.
+TEST_F(RegistryTest, DwordValues) {
+    auto key = Reg().OpenKey(RootKey::CurrentUser, base_ + "\\Numbers", true);
+    ASSERT_NE(key, nullptr);
+    key->WriteInteger("Size", 0);
+    key->WriteInteger("Big", 0xFEDCBA98u);
+    key->WriteString("Text", "12");
+    auto again = Reg().OpenKey(RootKey::CurrentUser, base_ + "\\NUMBERS", false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ReadInteger("size"), std::optional<uint32_t>(0));
+    EXPECT_EQ(again->ReadInteger("Big"), std::optional<uint32_t>(0xFEDCBA98u));
+    EXPECT_EQ(again->ReadInteger("Text"), std::nullopt);
+    EXPECT_EQ(again->ReadInteger("Missing"), std::nullopt);
+    key->WriteInteger("Size", 7);
+    EXPECT_EQ(again->ReadInteger("Size"), std::optional<uint32_t>(7));
 }
 
 TEST_F(RegistryTest, ReadingAnotherTypeAsStringIsAnError) {

@@ -224,8 +224,16 @@ void BuildMedia(const BuildOptions& options) {
     windows.MoveOut(segDir, options.OutDir);
     stdfs::copy_file(options.InstallCfg, options.OutDir / "install.cfg", stdfs::copy_options::overwrite_existing);
     stdfs::copy_file(options.FinstallCfg, options.OutDir / "finstall.cfg", stdfs::copy_options::overwrite_existing);
-    if (!options.Setup.empty())
+    std::string setupNote;
+    if (options.Setup.empty()) {
+        // main() has said that these media have no setup.exe.
+    } else if (options.Sign.Enabled()) {
+        SignProgram(options.Sign, options.Setup, options.OutDir / "setup.exe");
+        setupNote = "setup.exe signed with " + options.Sign.Cert.string();
+    } else {
         stdfs::copy_file(options.Setup, options.OutDir / "setup.exe", stdfs::copy_options::overwrite_existing);
+        setupNote = "setup.exe not signed (--sign-cert and --sign-key sign it)";
+    }
 
     uintmax_t mediaBytes = 0;
     for (const auto& path : segments) mediaBytes += stdfs::file_size(options.OutDir / FileNamePart(path));
@@ -233,6 +241,7 @@ void BuildMedia(const BuildOptions& options) {
               << compress::MethodID(options.Method) << " in " << segments.size() << " segment"
               << (segments.size() == 1 ? "" : "s") << " (" << mediaBytes << " bytes), template " << source.Template
               << "\n";
+    if (!setupNote.empty()) std::cout << setupNote << "\n";
 }
 
 }  // namespace tarnwick::media

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Signing.h"
 #include "compress/Compress.h"
 
 namespace tarnwick::media {
@@ -16,6 +17,7 @@ struct BuildOptions {
     std::filesystem::path InstallCfg;   // default AppDir/install.cfg
     std::filesystem::path FinstallCfg;  // default AppDir/finstall.cfg
     std::filesystem::path Setup;        // setup.exe to put on the media; empty: none found
+    SignOptions Sign;                   // signs setup.exe when enabled
     std::string AuthorDir;              // the application's folder on the author's machine, "C:\myapp\"
     compress::TCompressionMethod Method = compress::coLZH5;
     int32_t SegSize = 1440000;

@@ -45,7 +45,14 @@ const std::map<std::string, std::string> kHelp = {
      "  --install-cfg FILE  the installation script (default APP_DIR/install.cfg)\n"
      "  --finstall-cfg FILE the install plan (default APP_DIR/finstall.cfg)\n"
      "  --setup FILE        setup.exe to put on the media (default:\n"
-     "                      build/win32/src/app/setup.exe below the current folder)\n"},
+     "                      build/win32/src/app/setup.exe below the current folder)\n"
+     "  --sign-cert FILE    sign setup.exe (Authenticode, SHA-256, by osslsigncode) with\n"
+     "                      this code-signing certificate; without it setup.exe is\n"
+     "                      copied unsigned, and the output says so\n"
+     "  --sign-key FILE     the certificate's private key (needed with --sign-cert)\n"
+     "  --sign-pass-file FILE  a file holding the key's password (handed to osslsigncode\n"
+     "                      as a file, never on a command line)\n"
+     "  --timestamp URL     an RFC 3161 time-stamp server (optional; needs the network)\n"},
     {"list",
      "usage: tarnwick-media list MEDIA_DIR\n"
      "\n"
@@ -122,7 +129,9 @@ Parsed Parse(const std::string& command, int argc, char** argv, const std::vecto
 
 int Build(int argc, char** argv) {
     const auto p = Parse("build", argc, argv,
-                         {"--author-dir", "--method", "--seg-size", "--install-cfg", "--finstall-cfg", "--setup"}, {});
+                         {"--author-dir", "--method", "--seg-size", "--install-cfg", "--finstall-cfg", "--setup",
+                          "--sign-cert", "--sign-key", "--sign-pass-file", "--timestamp"},
+                         {});
     if (p.args.size() != 2) UsageError("build", "build takes APP_DIR and OUT_DIR");
     media::BuildOptions options;
     options.AppDir = p.args[0];
@@ -168,6 +177,23 @@ int Build(int argc, char** argv) {
     } else {
         std::cerr << "note: " << setup.string()
                   << " not found (build the win32 preset, or pass --setup FILE): these media have no setup.exe\n";
+    }
+    options.Sign.Cert = get("--sign-cert");
+    options.Sign.Key = get("--sign-key");
+    options.Sign.PassFile = get("--sign-pass-file");
+    options.Sign.TimestampUrl = get("--timestamp");
+    if (options.Sign.Cert.empty() != options.Sign.Key.empty())
+        UsageError("build", "--sign-cert and --sign-key go together");
+    if (!options.Sign.Enabled() && (!options.Sign.PassFile.empty() || !options.Sign.TimestampUrl.empty()))
+        UsageError("build", "--sign-pass-file and --timestamp need --sign-cert and --sign-key");
+    for (const auto* file : {&options.Sign.Cert, &options.Sign.Key, &options.Sign.PassFile})
+        if (!file->empty() && !stdfs::is_regular_file(*file)) {
+            std::cerr << "error: no such file " << file->string() << "\n";
+            return 1;
+        }
+    if (options.Sign.Enabled() && options.Setup.empty()) {
+        std::cerr << "error: nothing to sign: these media have no setup.exe\n";
+        return 1;
     }
     media::BuildMedia(options);
     return 0;

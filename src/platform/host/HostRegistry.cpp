@@ -310,6 +310,14 @@ public:
         Write(name, kRegDword, std::move(data));
     }
 
+    std::optional<uint32_t> ReadInteger(const std::string& name) override {
+        auto keys = file_.Load();
+        Key* key = FindKey(keys, path_);
+        Value* value = key ? FindValue(*key, name) : nullptr;
+        if (!value || value->Type != kRegDword || value->Data.size() != 4) return std::nullopt;
+        return le::U32(value->Data.data());
+    }
+
     bool ValueExists(const std::string& name) override {
         auto keys = file_.Load();
         Key* key = FindKey(keys, path_);

@@ -58,6 +58,17 @@ public:
         Set(name, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
     }
 
+    std::optional<uint32_t> ReadInteger(const std::string& name) override {
+        DWORD type = 0;
+        DWORD data = 0;
+        DWORD size = sizeof data;
+        if (RegQueryValueExA(key_.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
+                ERROR_SUCCESS ||
+            type != REG_DWORD || size != sizeof data)
+            return std::nullopt;
+        return data;
+    }
+
     bool ValueExists(const std::string& name) override {
         return RegQueryValueExA(key_.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     }
