@@ -87,6 +87,8 @@ void ResetWorkspaceState() {
     DisplayDesktopOptions = false;
     CenterTop = false;
     CenterTopStart = 0;
+    Publisher.clear();
+    DisplayVersion.clear();
 }
 
 }  // namespace tarnwick::startup

@@ -67,6 +67,10 @@ inline bool RestartOption = false;
 inline bool DisplayDesktopOptions = false;
 inline bool CenterTop = false;
 inline int32_t CenterTopStart = 0;
+// The product's publisher and version for the list of installed software ("Publisher" and
+// "Display Version" of [Setup Screen]); empty when the script gives none.
+inline std::string Publisher;
+inline std::string DisplayVersion;
 
 // The folder named on the command line could not be made the current directory.
 class EFolderNotEntered : public Exception {

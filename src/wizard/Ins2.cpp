@@ -547,6 +547,7 @@ void TDisplayScreen::EnterInstallPage() {
     choices.CheckBox2 = CheckBox2->Checked();
     for (const auto& row : ListView1->Items()) choices.ShortcutRows.push_back(row.Checked);
     choices.Title = TextInfo1->Caption();
+    choices.Product = {startup::Publisher, startup::DisplayVersion};
     InstallPageOfWizard page(*this);
     installing_ = true;
     struct Done {

@@ -159,6 +159,8 @@ void TDisplayScreen::ReadInstallScript(const std::string& folder) {
     UnderProgramFiles = script.Bool("Under Program Files", true);
     DesktopFolder = script.String("Desktop Folder", "Applications");
     DisplayDesktopOptions = script.Bool("Display Desktop Options", true);
+    Publisher = script.String("Publisher", "");
+    DisplayVersion = script.String("Display Version", "");
 
     reboot->SetVisible(RebootOption);
 

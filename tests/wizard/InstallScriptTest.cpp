@@ -62,6 +62,8 @@ TEST_F(InstallScriptTest, NoScriptGivesEveryDefault) {
     EXPECT_TRUE(startup::DisplayDesktopOptions);
     EXPECT_FALSE(startup::RestartOption);
     EXPECT_EQ(w->CreateFolder->Caption(), "Applications");
+    EXPECT_EQ(startup::Publisher, "");
+    EXPECT_EQ(startup::DisplayVersion, "");
 
     EXPECT_FALSE(w->reboot->Visible());
     EXPECT_FALSE(w->LaunchItOption->Visible());
@@ -75,6 +77,12 @@ TEST_F(InstallScriptTest, NoScriptGivesEveryDefault) {
     EXPECT_TRUE(startup::DesktopEntries.empty());
     EXPECT_TRUE(startup::InstallFiles.empty());
     EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(InstallScriptTest, PublisherAndVersionForTheInstalledSoftwareList) {
+    Read("[Setup Screen]\r\nPublisher=Sample Software Ltd.\r\nDisplay Version = 1.0.2 \r\n");
+    EXPECT_EQ(startup::Publisher, "Sample Software Ltd.");
+    EXPECT_EQ(startup::DisplayVersion, "1.0.2");
 }
 
 TEST_F(InstallScriptTest, EveryKeyAndListSection) {
