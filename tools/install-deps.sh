@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config
-  googletest libgtest-dev libbenchmark-dev
+  googletest libgtest-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine64 fonts-wine xvfb xauth x11-utils imagemagick libstb-dev
   lhasa jlha-utils liblnk-utils

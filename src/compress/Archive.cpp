@@ -12,10 +12,6 @@ namespace {
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool IsDirectory(uint32_t attributes) {
-    return attributes != platform::kInvalidAttributes && (attributes & platform::faDirectory) != 0;
-}
-
 bool IsFile(uint32_t attributes) {
     return attributes != platform::kInvalidAttributes && (attributes & platform::faDirectory) == 0;
 }
@@ -29,12 +25,8 @@ void SkipData(Stream& source, const TCompressedEntryHeader& header) {
 }  // namespace
 
 bool TCompress::NameInList(const std::vector<std::string>& selection, const std::string& name) {
-    for (const auto& wanted : selection) {
-        if (wanted.size() != name.size()) continue;
-        size_t i = 0;
-        while (i < name.size() && UpperAscii(wanted[i]) == UpperAscii(name[i])) ++i;
-        if (i == name.size()) return true;
-    }
+    for (const auto& wanted : selection)
+        if (SameFileName(wanted, name)) return true;
     return false;
 }
 
@@ -155,22 +147,8 @@ void TCompress::ExpandArchiveStream(Stream& source, std::vector<std::string>* se
 }
 
 void TCompress::CreateDirectoryPath(const std::string& folder) {
-    // The folders to create, deepest first, as prefix lengths of folder.
-    std::vector<size_t> missing;
-    std::string current = folder;
-    auto& files = platform::Files();
-    while (!current.empty()) {
-        if (current.back() == '\\') current.pop_back();
-        if (current.size() < 3 || IsDirectory(files.GetAttributes(current))) break;
-        missing.push_back(current.size());
-        // The parent: up to the separator before the last name. A folder that ends in a
-        // colon ("C:\a\b:") would be its own folder part, so look before that colon.
-        current = FolderPart(current.back() == ':' ? current.substr(0, current.size() - 1) : current);
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        const std::string path = folder.substr(0, *it);
-        if (!files.CreateDirectory(path)) throw EOSError("Cannot create directory " + path);
-    }
+    std::string failed;
+    if (!platform::CreateDirectoryPath(folder, &failed)) throw EOSError("Cannot create directory " + failed);
 }
 
 int32_t TCompress::FreeSpaceFor(const std::string& path) {

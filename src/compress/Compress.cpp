@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compress/Methods.h"
+#include "platform/LittleEndian.h"
 
 namespace tarnwick::compress {
 
@@ -27,24 +28,6 @@ constexpr std::array<Expander, 5> kExpanders = {
     [](TCompThreadSafety& run, int32_t count) { ExpandLH5(run, count); },
 };
 
-void PutInt32(uint8_t* at, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void PutInt16(uint8_t* at, int16_t value) {
-    const auto v = static_cast<uint16_t>(value);
-    at[0] = static_cast<uint8_t>(v);
-    at[1] = static_cast<uint8_t>(v >> 8);
-}
-
-int32_t GetInt32(const uint8_t* at) {
-    return static_cast<int32_t>(uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 |
-                                uint32_t{at[3]} << 24);
-}
-
-int16_t GetInt16(const uint8_t* at) { return static_cast<int16_t>(uint16_t{at[0]} | uint16_t(at[1] << 8)); }
-
 bool IsLocked(int32_t lockLevel) { return lockLevel > 0; }
 bool IsCiphered(int32_t lockLevel) { return lockLevel == 2; }
 
@@ -57,41 +40,41 @@ std::string MethodID(TCompressionMethod method) {
 void TCompressHeader::Encode(uint8_t (&bytes)[kArchiveHeaderSize]) const {
     std::memcpy(bytes, Magic, 5);
     std::memcpy(bytes + 5, MethodID, 3);
-    PutInt32(bytes + 8, TotalSize);
+    le::PutI32(bytes + 8, TotalSize);
     bytes[12] = ArchiveType;
-    PutInt32(bytes + 13, Reserved);
-    PutInt32(bytes + 17, LockLevel);
+    le::PutI32(bytes + 13, Reserved);
+    le::PutI32(bytes + 17, LockLevel);
 }
 
 void TCompressHeader::Decode(const uint8_t (&bytes)[kArchiveHeaderSize]) {
     std::memcpy(Magic, bytes, 5);
     std::memcpy(MethodID, bytes + 5, 3);
-    TotalSize = GetInt32(bytes + 8);
+    TotalSize = le::I32(bytes + 8);
     ArchiveType = bytes[12];
-    Reserved = GetInt32(bytes + 13);
-    LockLevel = GetInt32(bytes + 17);
+    Reserved = le::I32(bytes + 13);
+    LockLevel = le::I32(bytes + 17);
 }
 
 void TCompressedEntryHeader::Encode(uint8_t (&bytes)[kEntryHeaderSize]) const {
-    PutInt16(bytes, NameLength);
-    PutInt32(bytes + 2, FileDate);
-    PutInt16(bytes + 6, Attributes);
-    PutInt32(bytes + 8, UncompressedSize);
-    PutInt32(bytes + 12, CompressedSize);
+    le::PutI16(bytes, NameLength);
+    le::PutI32(bytes + 2, FileDate);
+    le::PutI16(bytes + 6, Attributes);
+    le::PutI32(bytes + 8, UncompressedSize);
+    le::PutI32(bytes + 12, CompressedSize);
     bytes[16] = Method;
-    PutInt32(bytes + 17, Checksum);
-    PutInt32(bytes + 21, LockLevel);
+    le::PutI32(bytes + 17, Checksum);
+    le::PutI32(bytes + 21, LockLevel);
 }
 
 void TCompressedEntryHeader::Decode(const uint8_t (&bytes)[kEntryHeaderSize]) {
-    NameLength = GetInt16(bytes);
-    FileDate = GetInt32(bytes + 2);
-    Attributes = GetInt16(bytes + 6);
-    UncompressedSize = GetInt32(bytes + 8);
-    CompressedSize = GetInt32(bytes + 12);
+    NameLength = le::I16(bytes);
+    FileDate = le::I32(bytes + 2);
+    Attributes = le::I16(bytes + 6);
+    UncompressedSize = le::I32(bytes + 8);
+    CompressedSize = le::I32(bytes + 12);
     Method = bytes[16];
-    Checksum = GetInt32(bytes + 17);
-    LockLevel = GetInt32(bytes + 21);
+    Checksum = le::I32(bytes + 17);
+    LockLevel = le::I32(bytes + 21);
 }
 
 bool LeavesTargetFolder(const std::string& entryName) {

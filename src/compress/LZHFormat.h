@@ -183,8 +183,11 @@ public:
             int k = n - 1;
             while (frequency_[k] > f) --k;
             ++k;
-            std::memmove(&frequency_[k + 1], &frequency_[k], sizeof(frequency_[0]) * static_cast<size_t>(n - k));
-            std::memmove(&son_[k + 1], &son_[k], sizeof(son_[0]) * static_cast<size_t>(n - k));
+            // When k == n nothing moves, and k + 1 may be one past the end of son_: pointer
+            // arithmetic, not an element access.
+            const auto moved = static_cast<size_t>(n - k);
+            std::memmove(frequency_.data() + k + 1, frequency_.data() + k, sizeof(frequency_[0]) * moved);
+            std::memmove(son_.data() + k + 1, son_.data() + k, sizeof(son_[0]) * moved);
             frequency_[k] = static_cast<uint16_t>(f);
             son_[k] = static_cast<int16_t>(i);
         }

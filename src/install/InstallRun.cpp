@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "install/InstallDirectory.h"
 #include "install/SafeCopy.h"
 #include "install/ScriptEntries.h"
 #include "install/RegisterUninstall.h"
@@ -113,6 +114,9 @@ private:
     void PrepareDirectoryAndLog() {
         startup::Main_Dir = WithTrailingBackslash(startup::Main_Dir);
         installDir_ = startup::Main_Dir;
+        // The destination page refuses such a folder; a caller that skipped it gets no
+        // installation whose uninstaller would empty a drive or the Windows directory.
+        if (const auto refusal = InstallDirectoryRefusal(installDir_); !refusal.empty()) throw Exception(refusal);
         log_ = UninstallLog::InDirectory(installDir_);
         log_.Remove();
         CreateFolder(installDir_);

@@ -4,7 +4,8 @@
 //
 // RunInstall, step by step:
 //    1  mark "Installing Files" green
-//    2  installation directory normalised and created; an old uninstaller.cfg deleted
+//    2  installation directory normalised, checked (InstallDirectoryRefusal) and created;
+//       an old uninstaller.cfg deleted
 //    3  ClearScriptEntries
 //    4  progress maximum 2T + S + E + A (T plan entries, S shortcut entries, E INI and
 //       registry entries, A Autoexec lines)

@@ -8,7 +8,13 @@
 namespace tarnwick::install {
 
 std::string UninstallCommand(const std::string& installDir, const std::string& title) {
-    return "\"" + WithTrailingBackslash(installDir) + "setup.exe\" " + title;
+    // Appended piece by piece: "literal" + string draws a false -Wrestrict warning from
+    // GCC 12 in the 32-bit build.
+    std::string command = "\"";
+    command += WithTrailingBackslash(installDir);
+    command += "setup.exe\" ";
+    command += title;
+    return command;
 }
 
 void RegisterUninstall(const std::string& title, InstallPage& page) {

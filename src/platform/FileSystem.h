@@ -62,7 +62,9 @@ public:
     virtual ~FileSystem() = default;
 
     // nullptr when the file cannot be opened or created. A path ending in a backslash never
-    // names a file; paths longer than MAX_PATH less one fail.
+    // names a file; paths longer than MAX_PATH less one fail. A name of a DOS device
+    // (NUL, CON, COM1, "nul.txt" ...) in an existing folder is the device: NUL takes writes.
+    // Writing sets the file's archive attribute.
     virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
 
     // kInvalidAttributes when the path does not exist.
@@ -84,16 +86,21 @@ public:
     // "*.*" matches every name). Ordinary files are always admitted; entries that carry
     // faHidden, faSysFile, faDirectory or faVolumeID are admitted only when the filter holds
     // that bit too. A directory search also yields "." and ".." (not for a drive root).
-    // As on Windows, a wildcard mask also matches an entry's short name ("*.htm" finds
-    // "page.html"), ".*" matches a name without extension and trailing dots of the mask
-    // are dropped. Results come in no promised order.
+    // As on Windows NT, a wildcard mask also matches an entry's short name ("*.htm" finds
+    // "page.html"), "?" stands for one character or for nothing before a dot and at the
+    // end, a dot before a wildcard also matches a missing extension ("noext.*", "*.*.*"),
+    // and trailing dots and blanks of the mask are dropped ("noext." finds "noext"); a
+    // mask without wildcards names one entry by the path rules ("dir\." is the folder).
+    // Results come in no promised order.
     virtual std::vector<SearchRec> Find(const std::string& pattern, uint32_t attributeFilter) = 0;
 
     // Free bytes available on the drive that holds path; false when it cannot be told.
     virtual bool GetDiskFreeSpace(const std::string& path, int64_t& freeBytes) = 0;
 
-    // The short (8.3) form of an existing path (a relative path stays relative); empty when
-    // the call fails. A name that already is 8.3 stays as it is.
+    // The short (8.3) form of an existing path, each name converted where it stands
+    // (relative stays relative, "." and ".." and forward slashes stay); empty when the
+    // call fails. A name that already is 8.3 stays as it is. Short names are handed out
+    // as entries are made.
     virtual std::string GetShortPathName(const std::string& path) = 0;
     // The path made absolute against the current directory, "." and ".." resolved, a final
     // backslash kept; empty when the result would not fit MAX_PATH.

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -83,6 +84,20 @@ protected:
 private:
     std::unique_ptr<Backend> owned_;
     Backend& inner_;
+};
+
+// A backend that borrows inner (which must outlive it) and answers its file system through
+// Wrapper, a ForwardingFileSystem over inner's; args go to Wrapper after that file system.
+template <class Wrapper>
+class FileSystemWrapperBackend : public ForwardingBackend {
+public:
+    template <class... Args>
+    explicit FileSystemWrapperBackend(Backend& inner, Args&&... args)
+        : ForwardingBackend(inner), files_(inner.Files(), std::forward<Args>(args)...) {}
+    FileSystem& Files() override { return files_; }
+
+private:
+    Wrapper files_;
 };
 
 }  // namespace tarnwick::platform

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -37,6 +38,12 @@ inline Registry& Reg() { return Current().Reg(); }
 inline Shell& ShellServices() { return Current().ShellServices(); }
 inline System& Sys() { return Current().Sys(); }
 
+// Creates folder with every missing parent through the file system in use, parents first
+// (a trailing "\" is allowed; drive roots and names shorter than "C:\" are taken as there).
+// True when every missing folder was made; otherwise failedFolder, when given, receives the
+// first one that could not be.
+bool CreateDirectoryPath(const std::string& folder, std::string* failedFolder = nullptr);
+
 // Installs a backend for the lifetime of this object, then puts the previous one back.
 class ScopedBackend {
 public:
@@ -64,6 +71,11 @@ std::unique_ptr<Backend> MakeHostBackend(const std::filesystem::path& root);
 // The host folder that a Windows path of the current host backend stands for (tests and
 // the Linux front end use it to look at results).
 std::filesystem::path HostPathOf(const std::string& windowsPath);
+// Host file names are UTF-8, Windows names single bytes of code page 1252 (Windows-1252),
+// converted as the host backend maps its paths. WindowsNameOfHost is empty when the code
+// page cannot hold a character of the host name (or the name is no valid UTF-8).
+std::optional<std::string> WindowsNameOfHost(const std::string& hostName);
+std::string HostNameOfWindows(const std::string& windowsName);
 // The root folder of the current host backend (its logs lie there: shell.log, restart.log);
 // empty when the backend in use is not a host backend.
 std::filesystem::path HostRoot();

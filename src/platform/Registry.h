@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarnwick::platform {
 
@@ -36,6 +37,9 @@ public:
     // (true); false when something could not be deleted.
     virtual bool DeleteKey(RootKey root, const std::string& path) = 0;
     virtual bool KeyExists(RootKey root, const std::string& path) = 0;
+    // The names of the key's direct subkeys, in no promised order; empty when the key is
+    // missing or has none.
+    virtual std::vector<std::string> SubKeyNames(RootKey root, const std::string& path) = 0;
 };
 
 }  // namespace tarnwick::platform

@@ -34,21 +34,26 @@ struct ShellLink {
 class Shell {
 public:
     virtual ~Shell() = default;
-    // Writes (replaces) a .lnk file; false when it cannot be written. The folder must exist.
+    // Writes (replaces) a .lnk file; false when it cannot be written (the folder must exist;
+    // a read-only, hidden or system file is not replaced). The target is kept as a full
+    // path; an icon index without an icon file is not kept.
     virtual bool SaveShellLink(const std::string& linkPath, const ShellLink& link) = 0;
     // Index of the path's small icon in the system image list; -1 when the shell knows nothing
     // (the host backend: -1 for a missing path, small fixed numbers otherwise).
     virtual int SysIconIndex(const std::string& path) = 0;
-    // ShellExecute: verb empty for the default verb. Result above 32 on success. The host
-    // backend starts nothing: it records the request and succeeds when the file exists.
+    // ShellExecute: verb empty for the default verb. Result above 32 on success, 31
+    // (SE_ERR_NOASSOC) for a document of a type without a program, 2 for a missing file.
+    // The host backend starts nothing: it records the request and answers as Windows would
+    // (a name without extension is tried as a program, ".exe" first).
     // The owner window is found through ShellOwnerWindow.
     virtual intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& params,
                                   const std::string& directory, int showCommand,
                                   ShellOwner owner = ShellOwner::None) = 0;
     // CreateProcess with a new console, waiting without limit when wait is set.
-    // False when the process cannot be started. The host backend records the request and
-    // succeeds when the program exists (as given, or as a bare name in the current directory
-    // or the system folders, ".exe" added to a name without extension).
+    // False when the process cannot be started. An unquoted program path with blanks is
+    // tried up to each blank in turn ("C:\Program Files\App\app.exe -x"). The host backend
+    // records the request and succeeds when the program exists (as given, or as a bare name
+    // in the current directory or the system folders, ".exe" added to a name without one).
     virtual bool RunProcess(const std::string& commandLine, uint16_t showWindow, bool wait) = 0;
 };
 

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/LittleEndian.h"
+
 namespace tarnwick::segment {
 
 // The reader's work buffer: every copy goes through it, and it bounds the lengths that the
@@ -32,22 +34,6 @@ inline constexpr int32_t kWorkBufferSize = 8192;
 inline constexpr int32_t kMaxRecordLength = kWorkBufferSize;
 inline constexpr int32_t kMaxNameLength = kWorkBufferSize;
 
-namespace le {
-inline uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-inline int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
-inline void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void PutI32(uint8_t* p, int32_t v) { PutU32(p, static_cast<uint32_t>(v)); }
-}  // namespace le
 
 using HeaderId = std::array<char, 4>;
 inline constexpr HeaderId kSegId{'S', 'S', 'e', 'g'};

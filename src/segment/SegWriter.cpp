@@ -11,14 +11,8 @@ namespace tarnwick::segment {
 namespace {
 
 void CreateFolderPath(const std::string& folder) {
-    auto& files = platform::Files();
-    const std::string path = WithoutTrailingBackslash(folder);
-    const uint32_t attributes = path.size() < 3 ? platform::kInvalidAttributes : files.GetAttributes(path);
-    if (path.size() < 3 || (attributes != platform::kInvalidAttributes && (attributes & platform::faDirectory) != 0))
-        return;
-    CreateFolderPath(FolderPart(path));
-    if (!files.CreateDirectory(path) && files.GetAttributes(path) == platform::kInvalidAttributes)
-        throw ESegWriteError("Cannot create folder " + path);
+    std::string failed;
+    if (!platform::CreateDirectoryPath(folder, &failed)) throw ESegWriteError("Cannot create folder " + failed);
 }
 
 // The set stream going out into segment files: opens segment n + 1 when segment n is full,
@@ -113,31 +107,13 @@ std::vector<uint8_t> BuildListFile(const std::vector<std::string>& names, int32_
     return bytes;
 }
 
-TSegWriter::TSegWriter() {
-    segDir_ = WithoutTrailingBackslash(platform::Files().GetCurrentDirectory());
-    segTmpDir_ = segDir_;
-}
-
-void TSegWriter::SetSegBaseName(const std::string& value) {
-    segBaseName_ = value.empty() ? "segdata" : LowerCaseAscii(FileNamePart(value));
-}
-
-void TSegWriter::SetSegDir(const std::string& value) {
-    segDir_ = WithoutTrailingBackslash(platform::Files().GetFullPathName(value));
-}
-
-void TSegWriter::SetSegExt(const std::string& value) { segExt_ = value.size() > 3 ? value.substr(0, 3) : value; }
-
-void TSegWriter::SetSegSize(int32_t value) { segSize_ = std::max<int32_t>(value, 16384); }
-
-void TSegWriter::SetSegTmpDir(const std::string& value) {
-    segTmpDir_ = WithoutTrailingBackslash(platform::Files().GetFullPathName(value));
-}
+TSegWriter::TSegWriter() { SetSegDir(platform::Files().GetCurrentDirectory()); }
 
 std::string TSegWriter::SegmentPath(uint32_t number) const {
     const std::string name = SegmentFileName(segBaseName_, segExt_, number);
-    if (segExt_.empty()) return segDir_ + "\\" + name;
-    return segDir_ + "\\" + segBaseName_ + std::to_string(number) + "\\" + name;
+    const std::string dir = WithoutTrailingBackslash(segDir_);
+    if (segExt_.empty()) return dir + "\\" + name;
+    return dir + "\\" + segBaseName_ + std::to_string(number) + "\\" + name;
 }
 
 std::vector<std::string> TSegWriter::WriteSet(const std::vector<SegArchiveSource>& archives) {

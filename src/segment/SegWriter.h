@@ -19,6 +19,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileSystem.h"
 #include "segment/SegFormat.h"
+#include "segment/SegProperties.h"
 
 namespace tarnwick::segment {
 
@@ -39,22 +40,13 @@ struct SegArchiveSource {
     std::string ArchivePath;
 };
 
-class TSegWriter {
+class TSegWriter : public TSegProperties {
 public:
     TSegWriter();
 
-    // The same normalisation as the reader's properties.
-    const std::string& SegBaseName() const { return segBaseName_; }
-    void SetSegBaseName(const std::string& value);
-    const std::string& SegDir() const { return segDir_; }
-    void SetSegDir(const std::string& value);  // the output folder; created when missing
-    const std::string& SegExt() const { return segExt_; }
-    void SetSegExt(const std::string& value);
-    int32_t SegSize() const { return segSize_; }
-    void SetSegSize(int32_t value);  // at least 16,384
-    // Where the list archives are built before they go into the set.
-    const std::string& SegTmpDir() const { return segTmpDir_; }
-    void SetSegTmpDir(const std::string& value);
+    // The properties are normalised as the reader's (TSegProperties); SegDir is the output
+    // folder, created when missing (the current folder unless set), SegTmpDir where the
+    // list archives are built before they go into the set.
     // Method of the list files inside their list archives.
     compress::TCompressionMethod ListMethod = compress::coNone;
 
@@ -71,12 +63,6 @@ public:
     // The path of segment n as this writer names it.
     std::string SegmentPath(uint32_t number) const;
 
-private:
-    std::string segBaseName_ = "segdata";
-    std::string segDir_;
-    std::string segExt_;
-    int32_t segSize_ = 1440000;
-    std::string segTmpDir_;
 };
 
 // Builds the list file of names with the given record length: each name, padded with

@@ -37,6 +37,14 @@ void DeleteTempFile(std::string path) {
 
 [[noreturn]] void Fail(const char* message) { throw ESegError(message); }
 
+// True when path names something below folder: it starts with the folder and a backslash,
+// and the rest names no drive or stream (no colon).
+bool InsideFolder(const std::string& path, const std::string& folder) {
+    const std::string prefix = WithTrailingBackslash(folder);
+    return path.size() > prefix.size() && SameFileName(path.substr(0, prefix.size()), prefix) &&
+           path.find(':', prefix.size()) == std::string::npos;
+}
+
 }  // namespace
 
 std::string MissingSegmentText(const std::string& segName) {
@@ -64,30 +72,9 @@ void TSegArcList::ClearArcs() {
 
 // --- TSegCompress: properties -------------------------------------------------------------
 
-TSegCompress::TSegCompress() {
-    segBaseName_ = "SegData";
-    segDir_ = "a:\\";
-    SetSegTmpDir("");
-}
+TSegCompress::TSegCompress() = default;
 
 TSegCompress::~TSegCompress() = default;
-
-void TSegCompress::SetSegBaseName(const std::string& value) {
-    segBaseName_ = value.empty() ? "SegData" : LowerCaseAscii(FileNamePart(value));
-}
-
-void TSegCompress::SetSegDir(const std::string& value) {
-    segDir_ = value.empty() ? "a:\\" : LowerCaseAscii(platform::Files().GetFullPathName(value));
-}
-
-void TSegCompress::SetSegExt(const std::string& value) { segExt_ = value.size() > 3 ? value.substr(0, 3) : value; }
-
-void TSegCompress::SetSegSize(int32_t value) { segSize_ = std::max<int32_t>(value, 16384); }
-
-void TSegCompress::SetSegTmpDir(const std::string& value) {
-    const std::string folder = value.empty() ? platform::Files().GetCurrentDirectory() : value;
-    segTmpDir_ = LowerCaseAscii(WithoutTrailingBackslash(folder));
-}
 
 // --- TSegCompress: a run ------------------------------------------------------------------
 
@@ -256,8 +243,12 @@ void TSegCompress::MuteEvents() {
     OnCompress = [](Stream&, Stream&, std::string&, int32_t&, int32_t&) {};
     OnExpand = [](Stream&, Stream&, int32_t, int32_t, const std::string&, int32_t&) {};
     OnRecognize = [](const std::string&, bool&) {};
-    // Leaves the path as it is; notes it so that a failed list archive leaves no file behind.
-    OnCheckFile = [this](std::string& path, compress::TCProcessMode) { listArchiveOutputs_.push_back(path); };
+    // Keeps every file of a list archive inside the temporary folder, and notes the files it
+    // creates so that a failed list archive leaves none of them behind (and nothing else).
+    OnCheckFile = [this](std::string& path, compress::TCProcessMode) {
+        if (!InsideFolder(path, segTmpDir_)) throw compress::EUnsafeEntryName(path);
+        if (platform::Files().GetAttributes(path) == platform::kInvalidAttributes) listArchiveCreated_.push_back(path);
+    };
     OnShowProgress = [](int32_t&) {};
 }
 
@@ -334,7 +325,7 @@ void TSegCompress::ReadCatalogueEntry(TSegArc& arc) {
     const std::string savedTarget = TargetPath();
     SetTargetPath(WithoutTrailingBackslash(segTmpDir_) + "\\");
     std::vector<std::string> selection;
-    listArchiveOutputs_.clear();
+    listArchiveCreated_.clear();
     try {
         compress::TCompressedFileList listed;
         ListArchiveFile(tempArchive_, listed);
@@ -343,19 +334,21 @@ void TSegCompress::ReadCatalogueEntry(TSegArc& arc) {
     } catch (...) {
         SetTargetPath(savedTarget);
         DeleteTempFile(tempArchive_);
-        for (const auto& path : listArchiveOutputs_) DeleteTempFile(path);
-        listArchiveOutputs_.clear();
+        for (const auto& path : listArchiveCreated_) DeleteTempFile(path);
+        listArchiveCreated_.clear();
         throw;
     }
-    listArchiveOutputs_.clear();
+    const std::vector<std::string> created = std::move(listArchiveCreated_);
+    listArchiveCreated_.clear();
     SetTargetPath(savedTarget);
     DeleteTempFile(tempArchive_);
     if (selection.empty()) throw Exception(kMsgListIndex);
     listFile_ = selection.front();
-    // Only the first entry is the list file; anything else the list archive held is
+    // Only the first entry is the list file; anything else the list archive created is
     // temporary as well.
     for (size_t i = 1; i < selection.size(); ++i)
-        if (selection[i] != listFile_) DeleteTempFile(selection[i]);
+        if (selection[i] != listFile_ && std::find(created.begin(), created.end(), selection[i]) != created.end())
+            DeleteTempFile(selection[i]);
 
     ReadListFile(arc, header.RecordLength);
 }

@@ -22,6 +22,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileSystem.h"
 #include "segment/SegFormat.h"
+#include "segment/SegProperties.h"
 
 namespace tarnwick::segment {
 
@@ -97,23 +98,14 @@ using TSegShowProgressEvent = std::function<void(int32_t PercentageDone)>;
 // 0..100 for every size.
 int32_t CopyPercent(int32_t size, int32_t left);
 
-class TSegCompress : public compress::TCompress {
+// The properties (SegBaseName, SegDir, SegExt, SegSize, SegTmpDir) are those of
+// TSegProperties; SegSize is not consulted when reading.
+class TSegCompress : public compress::TCompress, public TSegProperties {
 public:
     TSegCompress();
     virtual ~TSegCompress();
 
-    // Properties. The setters normalise what is written.
-    const std::string& SegBaseName() const { return segBaseName_; }
-    void SetSegBaseName(const std::string& value);  // file-name part, lower case; "SegData" if empty
-    const std::string& SegDir() const { return segDir_; }
-    void SetSegDir(const std::string& value);  // full path, lower case; "a:\" if empty
-    const std::string& SegExt() const { return segExt_; }
-    void SetSegExt(const std::string& value);  // at most three characters
-    bool SegPopUp = true;                       // ask for every segment's folder
-    int32_t SegSize() const { return segSize_; }
-    void SetSegSize(int32_t value);  // at least 16,384; not consulted when reading
-    const std::string& SegTmpDir() const { return segTmpDir_; }
-    void SetSegTmpDir(const std::string& value);  // no trailing "\", lower case
+    bool SegPopUp = true;  // ask for every segment's folder
 
     // Events, in the order a run fires them.
     TSegBeforeEvent OnSegBefore;              // before every attempt to open a segment
@@ -166,11 +158,6 @@ private:
     void ReadListFile(TSegArc& arc, int32_t recordLength);
     void LetMessagesRun();
 
-    std::string segBaseName_;
-    std::string segDir_;
-    std::string segExt_;
-    int32_t segSize_ = 1440000;
-    std::string segTmpDir_;
 
     uint16_t segNumber_ = 0;
     std::string segName_;
@@ -184,13 +171,14 @@ private:
     std::string listFile_;
 
     // The TCompress events while the catalogue is read, and the files the list archives
-    // wrote meanwhile (removed again if a list archive fails).
+    // created meanwhile (removed again if a list archive fails; files that were there before
+    // are left alone).
     compress::TCompressEvent savedOnCompress_;
     compress::TExpandEvent savedOnExpand_;
     compress::TRecognizeEvent savedOnRecognize_;
     compress::TFilenameCheckEvent savedOnCheckFile_;
     compress::TShowProgressEvent savedOnShowProgress_;
-    std::vector<std::string> listArchiveOutputs_;
+    std::vector<std::string> listArchiveCreated_;
 };
 
 enum TBuildMode : uint8_t { bmFlat = 0, bmRecursive = 1 };

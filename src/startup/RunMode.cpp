@@ -6,19 +6,24 @@
 
 namespace tarnwick::startup {
 
+std::string FolderOfUninstallCommand(const std::string& command) {
+    // The program path is quoted when the command was registered with blanks in it; the
+    // title after it may hold backslashes of its own.
+    std::string program = command;
+    if (!program.empty() && program[0] == '"') {
+        const auto close = program.find('"', 1);
+        program = program.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    return FolderPart(program);
+}
+
 void EnterUninstallFolder(const CommandLine& args) {
     if (args.empty()) return;
     const auto title = JoinArguments(args);
     std::string command;
     if (auto key = platform::Reg().OpenKey(platform::RootKey::LocalMachine, kUninstallKey + title, false))
         command = key->ReadString(kUninstallStringValue);
-    // The program path is quoted when the command was registered with blanks in it; the
-    // title after it may hold backslashes of its own.
-    if (!command.empty() && command[0] == '"') {
-        const auto close = command.find('"', 1);
-        command = command.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    }
-    const auto folder = FolderPart(command);
+    const auto folder = FolderOfUninstallCommand(command);
     if (!folder.empty()) platform::Files().SetCurrentDirectory(folder);
 }
 

@@ -16,10 +16,15 @@ inline constexpr const char* kUninstallStringValue = "UninstallString";
 // The uninstall log; its presence in the current directory means uninstall mode.
 inline constexpr const char* kUninstallLogName = "uninstaller.cfg";
 
+// The folder of an uninstall command, up to and including its last "\" or ":": of the
+// quoted program path when the command begins with a quotation mark
+// ("C:\Program Files\Viewer\setup.exe" Viewer 1.0), else of the whole command
+// (C:\Program Files\Viewer\setup.exe Viewer 1.0). Empty when it holds neither.
+std::string FolderOfUninstallCommand(const std::string& command);
+
 // With arguments, looks up the uninstall registration named by them (joined with single
-// blanks) and makes the folder of its "UninstallString" the current directory: the folder
-// of the quoted program path at its front, or, unquoted, the text up to and including the
-// last "\" or ":". A missing key or value, a value without folder, or a folder that cannot
+// blanks) and makes the folder of its "UninstallString" (FolderOfUninstallCommand) the
+// current directory. A missing key or value, a value without folder, or a folder that cannot
 // be entered leaves the current directory alone. A value that is not a
 // string throws ERegistryException.
 void EnterUninstallFolder(const CommandLine& args);

@@ -50,4 +50,7 @@ private:
     bool center_ = false;
 };
 
+// The animated picture player under the name the program's windows use for it.
+using TRxGIFAnimator = TAnimatedImage;
+
 }  // namespace tarnwick::ui

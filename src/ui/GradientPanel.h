@@ -43,4 +43,7 @@ private:
     TPictureRef bitmap_;
 };
 
+// The gradient panel under the name the program's windows use for it.
+using TGradPan = TGradientPanel;
+
 }  // namespace tarnwick::ui

@@ -78,4 +78,7 @@ private:
     int shadowSize_ = 1;
 };
 
+// The drop-shadow label under the name the program's windows use for it.
+using TRxLabel = TShadowLabel;
+
 }  // namespace tarnwick::ui

@@ -22,19 +22,20 @@ bool StartsWithFolder(const std::string& path, const std::string& folder) {
            SameFileName(path.substr(0, folder.size()), folder);
 }
 
+// \\server\share (no trailing backslash) is the root of a share.
+bool IsShareRoot(const std::string& path) {
+    if (path.rfind("\\\\", 0) != 0) return false;
+    const auto rest = path.substr(2);
+    return rest.find('\\') == rest.rfind('\\');
+}
+
 }  // namespace
 
 bool IsDriveRoot(const std::string& path) {
     const auto stripped = WithoutTrailingBackslash(path);
-    if (IsDriveLetterOnly(stripped)) return true;
+    if (IsDriveLetterOnly(stripped) || IsShareRoot(stripped)) return true;
     const auto full = WithoutTrailingBackslash(platform::Files().GetFullPathName(path));
-    if (full.empty() || IsDriveLetterOnly(full)) return true;
-    if (full.rfind("\\\\", 0) == 0) {
-        // \\server\share is the root of a share.
-        const auto rest = full.substr(2);
-        return rest.find('\\') == rest.rfind('\\');
-    }
-    return false;
+    return full.empty() || IsDriveLetterOnly(full) || IsShareRoot(full);
 }
 
 bool TMPDelTree::RemoveTree() {

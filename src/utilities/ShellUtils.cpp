@@ -65,9 +65,7 @@ void ShellOpen(const std::string& Path, int Mode) {
 
 intptr_t LaunchFile(const std::string& FileName, const std::string& Params, const std::string& DefaultDir,
                     int ShowCmd) {
-    if (FileName.size() > kLaunchArgumentMax || Params.size() > kLaunchArgumentMax ||
-        DefaultDir.size() > kLaunchArgumentMax)
-        return kLaunchRefused;
+    if (FileName.size() > kLaunchPathMax || DefaultDir.size() > kLaunchPathMax) return kLaunchRefused;
     return platform::ShellServices().ShellExecute("", FileName, Params, DefaultDir, ShowCmd,
                                                   platform::ShellOwner::MainWindow);
 }

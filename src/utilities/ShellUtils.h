@@ -15,13 +15,14 @@ namespace tarnwick::utilities {
 // not counted). Longer strings are refused, never cut into a different path.
 inline constexpr std::size_t kWindowsDirMax = 143;
 inline constexpr std::size_t kCommandLineMax = 512;
-inline constexpr std::size_t kLaunchArgumentMax = 79;
+// The longest file or folder name LaunchFile hands to the shell (MAX_PATH less the zero).
+inline constexpr std::size_t kLaunchPathMax = 259;
 inline constexpr std::size_t kShortPathMax = 254;
 // Work buffer of CopyFileTo.
 inline constexpr int32_t kCopyBufferSize = 8192;
 
-// ShellExecute's "file not found" result: what LaunchFile answers when an argument does
-// not fit its buffer.
+// ShellExecute's "file not found" result: what LaunchFile answers when the file or folder
+// name is longer than the platform takes.
 inline constexpr intptr_t kLaunchRefused = 2;
 
 // The Windows directory does not fit the 144-character buffer the system keeps for it.
@@ -67,7 +68,8 @@ int RunAndWait(const std::string& CommandLine, uint16_t ShowWindow);
 void ShellOpen(const std::string& Path, int Mode);
 
 // Opens FileName with its default verb, without waiting. The platform's result: above 32
-// on success. An argument longer than kLaunchArgumentMax is refused with kLaunchRefused.
+// on success. The strings are passed whole; a file or folder name longer than
+// kLaunchPathMax is refused with kLaunchRefused without reaching the shell.
 intptr_t LaunchFile(const std::string& FileName, const std::string& Params, const std::string& DefaultDir,
                     int ShowCmd);
 

@@ -234,6 +234,18 @@ TEST_F(InstallTest, RefusedLogWriteStopsTheRunWithoutClaimingSuccess) {
     platform::Files().SetAttributes(installDir + "uninstaller.cfg", 0);
 }
 
+TEST_F(InstallTest, RefusedDirectoryStopsTheRunBeforeAnythingHappens) {
+    startup::Main_Dir = windowsDir;
+    Plan({});
+    const auto outcome = Run();
+    EXPECT_FALSE(outcome.Completed);
+    ASSERT_EQ(page.Failures.size(), 1u);
+    EXPECT_NE(page.Failures[0].find("Windows directory"), std::string::npos) << page.Failures[0];
+    EXPECT_FALSE(windows.Exists(windowsDir + "\\setup.exe"));
+    EXPECT_FALSE(windows.Exists(windowsDir + "\\uninstaller.cfg"));
+    EXPECT_TRUE(windows.Exists(startup::WorkDir)) << "the wizard's destruction removes the workspace";
+}
+
 TEST_F(InstallTest, AFailingPageSwitchIsIgnored) {
     page.ThrowOnFinishPage = true;
     Plan({});

@@ -144,21 +144,29 @@ TEST(Lh5Expand, BadTablesRaiseBadDecodeTable) {
         std::vector<uint8_t> stream;
     };
     std::vector<Case> cases;
-    {
+    // Blocks whose first 510 character/length lengths already form a complete code ('a' of
+    // length 1, 'b' and 'c' of length 2), followed by a one-symbol position code and ten
+    // coded bytes: only the count check, or only the zero-run check, can refuse them.
+    const auto overshootingLengths = [](bool countAbove510) {
         BitWriter w;
-        header(w);
-        w.Put(511, 9);
-        cases.push_back({"character/length count 511", w.Bytes()});
-    }
-    {
-        BitWriter w;
-        header(w);
-        w.Put(510, 9);
-        w.PutString("0");  // one zero length, then a run of 510 more
-        w.PutString("11");
-        w.Put(510 - 20, 9);
-        cases.push_back({"zero run past entry 510", w.Bytes()});
-    }
+        w.Put(10, 16);
+        w.PutString("00101  000 010 010  00  010 010");  // code-length code: 1 = 00, 2 = 01, 3 = 10, 4 = 11
+        w.Put(countAbove510 ? 511 : 510, 9);
+        w.PutString("01");  w.Put(97 - 20, 9);          // entries 0 to 96: zero
+        w.PutString("10 11 11");                        // 'a' = 1, 'b' = 2, 'c' = 2
+        if (countAbove510) {
+            w.PutString("01");  w.Put(410 - 20, 9);     // entries 100 to 509: zero
+            w.PutString("10");                          // entry 510: length 1
+        } else {
+            w.PutString("01");  w.Put(411 - 20, 9);     // entries 100 to 510: zero, one too many
+        }
+        w.Put(0, 4);
+        w.Put(0, 4);                                    // position code: slot 0 only
+        w.PutString("0 10 0 10 0 10 0 10 0 10");        // ababababab
+        return w.Bytes();
+    };
+    cases.push_back({"character/length count 511", overshootingLengths(true)});
+    cases.push_back({"zero run past entry 510", overshootingLengths(false)});
     {
         BitWriter w;
         header(w);

@@ -158,6 +158,8 @@ TEST_F(MediaToolTest, UsageAndBadArguments) {
         {"list", 2, "error: list takes MEDIA_DIR"},
         {"list " + Quote(dir), 1, "error: no segment files"},
         {"build " + Quote(dir / "nowhere") + " " + Quote(dir / "out"), 1, "error: no application folder"},
+        {"build --seg-size 100 " + Quote(app) + " " + Quote(dir / "out"), 2, "error: --seg-size must be at least 16384"},
+        {"build --seg-size 16383 " + Quote(app) + " " + Quote(dir / "out"), 2, "error: --seg-size must be at least 16384"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -174,6 +176,59 @@ TEST_F(MediaToolTest, BuildRefusesScriptsThatNamePathsNotPacked) {
     const auto r = Tool("build --author-dir 'C:\\sample-app\\' " + Quote(appCopy) + " " + Quote(dir / "out"));
     EXPECT_EQ(r.Status, 1) << r.Output;
     EXPECT_NE(r.Output.find("C:\\sample-app\\logo.bmp"), std::string::npos) << r.Output;
+}
+
+// Names outside ASCII travel in the archives as Windows-1252 and come back as the same
+// host names; a name the code page cannot hold is refused, naming the file.
+TEST_F(MediaToolTest, AccentedNamesSurviveBuildAndExtract) {
+    const auto appCopy = dir / "app";
+    stdfs::copy(app, appCopy, stdfs::copy_options::recursive);
+    stdfs::create_directories(appCopy / "sub" / "Ærø");
+    std::ofstream(appCopy / "sub" / "Zoë café.txt", std::ios::binary) << "accented";
+    std::ofstream(appCopy / "sub" / "Ærø" / "€uro ß.txt", std::ios::binary) << "euro";
+    const auto media = dir / "media", work = dir / "work";
+    auto r = Tool("build --setup " + Quote(setup) + " --author-dir 'C:\\sample-app\\' " + Quote(appCopy) + " " +
+                  Quote(media));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    // Stored as single bytes of code page 1252 (e with diaeresis is 0xEB, the euro sign 0x80).
+    const std::string segment = ReadAll(media / "disk.001");
+    EXPECT_NE(segment.find("sub\\Zo\xEB caf\xE9.txt"), std::string::npos);
+    EXPECT_NE(segment.find("sub\\\xC6r\xF8\\\x80uro \xDF.txt"), std::string::npos);
+    r = Tool("list " + Quote(media));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_NE(r.Output.find("sub\\Zoë café.txt"), std::string::npos) << r.Output;
+    r = Tool("extract " + Quote(media) + " " + Quote(work));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadAll(work / "sample-app" / "sub" / "Zoë café.txt"), "accented");
+    EXPECT_EQ(ReadAll(work / "sample-app" / "sub" / "Ærø" / "€uro ß.txt"), "euro");
+
+    std::ofstream(appCopy / "sub" / "日本.txt", std::ios::binary) << "not in the code page";
+    r = Tool("build --setup " + Quote(setup) + " " + Quote(appCopy) + " " + Quote(dir / "refused"));
+    EXPECT_EQ(r.Status, 1) << r.Output;
+    EXPECT_NE(r.Output.find("error: "), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("sub/日本.txt"), std::string::npos) << r.Output;
+    EXPECT_FALSE(stdfs::exists(dir / "refused" / "disk.001"));
+}
+
+// test --verbose names every entry with its result; without it only bad entries are named.
+TEST_F(MediaToolTest, VerboseTestListsEveryEntryWithItsResult) {
+    const auto media = dir / "media";
+    ASSERT_EQ(Build("--method stored", media).Status, 0);
+    auto r = Tool("test --verbose " + Quote(media));
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    EXPECT_NE(r.Output.find("good          data\\levels\\level1.dat\n"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("good          README.TXT\n"), std::string::npos) << r.Output;
+    r = Tool("test " + Quote(media));
+    EXPECT_EQ(r.Output.find("good    "), std::string::npos) << r.Output;
+
+    const auto segment = media / "disk.001";
+    std::string bytes = ReadAll(segment);
+    bytes[bytes.size() - bytes.size() / 4] ^= 0x5A;
+    std::ofstream(segment, std::ios::binary | std::ios::trunc) << bytes;
+    r = Tool("test --verbose " + Quote(media));
+    EXPECT_EQ(r.Status, 1) << r.Output;
+    EXPECT_NE(r.Output.find("bad checksum  "), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("good          "), std::string::npos) << r.Output;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Platform.h"
+#include "platform/PathText.h"
 #include "platform/Stream.h"
 #include "support/TestSupport.h"
 
@@ -219,8 +220,11 @@ TEST_F(VirtualWindowsTest, SearchMasks) {
     const std::pair<std::string, Set> cases[] = {
         {"*", all},
         {"*.", all},
-        {"file?.txt", {"file1.txt"}},
-        {"file??.txt", {"fileab.txt"}},
+        {"*.*.*", all},
+        {"fil?.txt", {"file.txt"}},
+        {"noext.", {"noext"}},
+        {"file.txt.", {"file.txt"}},
+        {"FILE.TXT. .", {"file.txt"}},
         {"*.t?t", {"f.txt", "file.txt", "file1.txt", "fileab.txt", "UPPER.TXT"}},
         {"*.tx", {}},
         {"noext.*", {"noext"}},
@@ -232,6 +236,24 @@ TEST_F(VirtualWindowsTest, SearchMasks) {
         {"upper.txt", {"UPPER.TXT"}},
     };
     for (const auto& [mask, names] : cases) EXPECT_EQ(Names(Files().Find(s + mask, 0)), names) << mask;
+
+    // "?" stands for one character, or for nothing before a dot and at the end of the name.
+    // Wine's matcher always takes one character for "?", so these are left to Windows.
+    const std::pair<std::string, Set> questionMarks[] = {
+        {"file?.txt", {"file.txt", "file1.txt"}},
+        {"file??.txt", {"file.txt", "file1.txt", "fileab.txt"}},
+        {"noext?", {"noext"}},
+        {"noex??", {"noext"}},
+        {"?.txt", {"f.txt"}},
+        {"two.dots.?", {"two.dots.x"}},
+    };
+    if (!test::UnderWine()) {
+        for (const auto& [mask, names] : questionMarks) EXPECT_EQ(Names(Files().Find(s + mask, 0)), names) << mask;
+    }
+
+    ASSERT_TRUE(Files().CreateDirectory(s + "dir"));
+    EXPECT_EQ(Names(Files().Find(s + "dir\\.", faDirectory)), Set{"dir"}) << "\"dir\\.\" names the folder itself";
+    EXPECT_EQ(Names(Files().Find(s + "dir\\..\\noext", 0)), Set{"noext"});
 
     EXPECT_TRUE(Files().Find(s, faAnyFile).empty()) << "a folder path ending in a backslash is no pattern";
     EXPECT_TRUE(Files().Find(s.substr(0, 3), faAnyFile).empty()) << "nor is a drive root";
@@ -376,6 +398,125 @@ TEST_F(VirtualWindowsTest, ShortNames) {
     EXPECT_EQ(Files().GetShortPathName(s + "missing.txt"), "");
     // Searches match the short name too, so "*.htm" finds the ".html" file.
     EXPECT_EQ(Names(Files().Find(s + "Long Folder Name\\*.htm", 0)), (std::set<std::string>{"Document File.html"}));
+}
+
+TEST_F(VirtualWindowsTest, ShortPathsKeepTheFormGiven) {
+    const std::string s = windows.Scratch();
+    ASSERT_TRUE(Files().CreateDirectory(s + "Long Folder Name"));
+    windows.WriteFileBytes(s + "Long Folder Name\\Document File.html", "d");
+    const std::string shortScratch = Files().GetShortPathName(s);
+    const std::string full = Files().GetShortPathName(s + "Long Folder Name\\Document File.html");
+    ASSERT_EQ(Upper(full.substr(0, shortScratch.size())), Upper(shortScratch)) << full;
+    const std::string folder = FileNamePart(FolderPart(full).substr(0, FolderPart(full).size() - 1));
+    const std::string file = FileNamePart(full);
+    ASSERT_NE(folder.find('~'), std::string::npos) << full;
+
+    // Each name is converted where it stands: relative stays relative, "." and ".." stay,
+    // forward slashes stay.
+    ASSERT_TRUE(Files().SetCurrentDirectory(s));
+    const std::pair<std::string, std::string> cases[] = {
+        {"Long Folder Name\\Document File.html", folder + "\\" + file},
+        {"Long Folder Name/Document File.html", folder + "/" + file},
+        {".\\Long Folder Name\\..\\long folder name\\Document File.html", ".\\" + folder + "\\..\\" + folder + "\\" + file},
+        {"Long Folder Name\\", folder + "\\"},
+        {s + "Long Folder Name//Document File.html", shortScratch + folder + "//" + file},
+    };
+    for (const auto& [given, expected] : cases) EXPECT_EQ(Files().GetShortPathName(given), expected) << given;
+    EXPECT_EQ(Files().GetShortPathName("Long Folder Name\\..\\missing.txt"), "");
+}
+
+TEST_F(VirtualWindowsTest, ShortNamesFollowTheOrderEntriesWereMade) {
+    const std::string s = windows.Scratch();
+    // In two folders the same names are made in the same order, then asked for in
+    // opposite orders: the short names do not depend on the asking.
+    std::string shortNames[2][2];
+    for (int folder = 0; folder < 2; ++folder) {
+        const std::string dir = s + (folder == 0 ? "one\\" : "two\\");
+        ASSERT_TRUE(Files().CreateDirectory(dir));
+        windows.WriteFileBytes(dir + "Long Name Alpha.txt", "a");
+        ASSERT_TRUE(Files().CreateDirectory(dir + "Long Name Beta.txt"));
+        for (int i = 0; i < 2; ++i) {
+            const int which = folder == 0 ? i : 1 - i;
+            shortNames[folder][which] =
+                FileNamePart(Files().GetShortPathName(dir + (which == 0 ? "Long Name Alpha.txt" : "Long Name Beta.txt")));
+        }
+    }
+    EXPECT_EQ(shortNames[0][0], shortNames[1][0]);
+    EXPECT_EQ(shortNames[0][1], shortNames[1][1]);
+    EXPECT_NE(shortNames[0][0], shortNames[0][1]);
+    // Windows numbers them as they are made; Wine derives short names from a hash of the
+    // long name instead.
+    if (!test::UnderWine()) {
+        EXPECT_EQ(shortNames[0][0], "LONGNA~1.TXT");
+        EXPECT_EQ(shortNames[0][1], "LONGNA~2.TXT");
+    }
+}
+
+TEST_F(VirtualWindowsTest, TrailingBlanksAndDotsGoFromTheLastNameOnly) {
+    const std::string s = windows.Scratch();
+    // With a separator after it, "dir " is a folder on the way and keeps its blank.
+    ASSERT_TRUE(Files().CreateDirectory(s + "dir \\"));
+    EXPECT_EQ(Names(Files().Find(s + "*", faDirectory)), (std::set<std::string>{".", "..", "dir "}));
+    windows.WriteFileBytes(s + "dir \\x.txt", "x");
+    EXPECT_EQ(windows.ReadFileText(s + "dir \\x.txt. ."), "x") << "the last name loses them";
+    EXPECT_EQ(Files().GetAttributes(s + "dir\\x.txt"), kInvalidAttributes) << "\"dir\" is another folder";
+    EXPECT_EQ(Files().GetAttributes(s + "dir ") , kInvalidAttributes) << "as the last name it is \"dir\"";
+
+    const std::pair<std::string, std::string> cases[] = {
+        {s + "dir \\x.txt  ", s + "dir \\x.txt"},
+        {s + "a b \\c. . ", s + "a b \\c"},
+        {s + "a.\\b", s + "a\\b"},
+        {s + "a..\\b", s + "a.\\b"},
+        {s + "a. \\b", s + "a. \\b"},
+    };
+    for (const auto& [given, expected] : cases) EXPECT_EQ(Files().GetFullPathName(given), expected) << given;
+}
+
+TEST_F(VirtualWindowsTest, DeviceNamesAreNoFiles) {
+    const std::string s = windows.Scratch();
+    // NUL takes writes in any existing folder and reads as empty; no file comes of it.
+    for (const std::string name : {"NUL", "nul.txt", "Nul .log", "..\\nul"}) {
+        auto out = Files().Open(s + name, OpenMode::Create);
+        ASSERT_NE(out, nullptr) << name;
+        EXPECT_EQ(out->Write("abc", 3), 3) << name;
+        out.reset();
+        auto in = Files().Open(s + name, OpenMode::Read);
+        ASSERT_NE(in, nullptr) << name;
+        char buffer[4];
+        EXPECT_EQ(in->Read(buffer, 4), 0) << name;
+    }
+    EXPECT_EQ(Files().Open(s + "missing\\nul", OpenMode::Create), nullptr) << "the folder must exist";
+    windows.WriteFileBytes("nul", "to nowhere");
+    for (const std::string name : {"con", "NUL", "com1", "lpt1.txt", "aux.log", "prn"}) {
+        // Wine answers success for a folder named NUL (and makes none); Windows refuses it.
+        if (test::UnderWine() && name == "NUL") continue;
+        EXPECT_FALSE(Files().CreateDirectory(s + name)) << name;
+    }
+    EXPECT_EQ(Names(Files().Find(s + "*", faAnyFile)), (std::set<std::string>{".", ".."}));
+}
+
+TEST_F(VirtualWindowsTest, WritingAFileSetsItsArchiveAttribute) {
+    const std::string file = windows.Scratch() + "archive.dat";
+    const std::string ini = windows.Scratch() + "archive.ini";
+    windows.WriteFileBytes(file, "a");
+    windows.WriteFileBytes(ini, "[S]\r\nK=1\r\n");
+    for (const uint32_t kept : {0u, faHidden}) {
+        ASSERT_TRUE(Files().SetAttributes(file, kept ? kept : faNormal));
+        ASSERT_TRUE(Files().SetAttributes(ini, kept ? kept : faNormal));
+        // Wine reports the archive bit of every file as set, so clearing it shows on Windows only.
+        if (!test::UnderWine()) {
+            EXPECT_EQ(Files().GetAttributes(file) & faArchive, 0u);
+            EXPECT_EQ(Files().GetAttributes(ini) & faArchive, 0u);
+        }
+        {
+            auto out = Files().Open(file, OpenMode::ReadWrite);
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(out->Write("b", 1), 1);
+        }
+        Profiles().WriteString(ini, "S", "K", "2");
+        EXPECT_EQ(Files().GetAttributes(file) & (faArchive | faHidden), faArchive | kept) << kept;
+        EXPECT_EQ(Files().GetAttributes(ini) & (faArchive | faHidden), faArchive | kept) << kept;
+    }
 }
 
 TEST_F(VirtualWindowsTest, BadPathsFailQuietly) {

@@ -6,7 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <set>
+
+#include "platform/Exceptions.h"
 #include "platform/Platform.h"
+#include "platform/host/Layout.h"
 #include "support/TestSupport.h"
 
 namespace tarnwick::platform {
@@ -42,6 +46,101 @@ TEST_F(VirtualWindowsTest, HostLayout) {
     EXPECT_EQ(Files().GetAttributes("D:\\"), kInvalidAttributes) << "only drives with a folder exist";
     std::filesystem::create_directory(root / "d");
     EXPECT_EQ(Files().GetAttributes("d:\\") & faDirectory, faDirectory);
+}
+
+TEST_F(VirtualWindowsTest, AFreshRegistryNamesTheFoldersOfTheRoot) {
+    auto version = Reg().OpenKey(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion", false);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->ReadString("ProgramFilesDir"), "C:\\Program Files");
+    EXPECT_EQ(version->ReadString("CommonFilesDir"), "C:\\Program Files\\Common Files");
+    EXPECT_TRUE(std::filesystem::is_directory(windows.Root() / "c/Program Files/Common Files"));
+    auto shell = Reg().OpenKey(RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                               false);
+    ASSERT_NE(shell, nullptr);
+    for (const auto& folder : host::kShellFolders) {
+        const std::string path = std::string("C:\\WINDOWS\\") + folder.Below;
+        EXPECT_EQ(shell->ReadString(folder.ValueName), path) << folder.ValueName;
+        EXPECT_EQ(Files().GetAttributes(path), faDirectory) << path;
+    }
+    EXPECT_EQ(shell->ReadString("Programs"), "C:\\WINDOWS\\Start Menu\\Programs");
+    EXPECT_EQ(shell->ReadString("AppData"), "C:\\WINDOWS\\Application Data");
+}
+
+TEST(HostRegistry, AnExistingRegistryIsNotSeededAgain) {
+    test::VirtualWindows scratch;  // only for a temporary folder
+    const auto root = scratch.Root() / "other";
+    std::filesystem::create_directories(root);
+    const std::string own = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Own]\r\n\"Kept\"=\"yes\"\r\n\r\n";
+    std::ofstream(root / "registry.reg", std::ios::binary) << own;
+    {
+        ScopedBackend backend(MakeHostBackend(root));
+        EXPECT_TRUE(Reg().KeyExists(RootKey::CurrentUser, "Software\\Own"));
+        EXPECT_FALSE(Reg().KeyExists(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion"));
+        EXPECT_FALSE(Reg().KeyExists(RootKey::CurrentUser, "Software\\Microsoft"));
+    }
+    EXPECT_EQ(ReadHostFile(root / "registry.reg"), own);
+}
+
+TEST_F(VirtualWindowsTest, DevicesOtherThanNulAreRefusedAndNoneBecomesAFile) {
+    const std::string s = windows.Scratch();
+    windows.WriteFileBytes(s + "real.txt", "r");
+    for (const std::string name : {"CON", "con.txt", "PRN", "aux", "COM1", "com9.log", "LPT1", "lpt3 .x"}) {
+        for (const OpenMode mode : {OpenMode::Read, OpenMode::ReadWrite, OpenMode::Create})
+            EXPECT_EQ(Files().Open(s + name, mode), nullptr) << name;
+        EXPECT_FALSE(Files().RenameFile(s + "real.txt", s + name)) << name;
+        EXPECT_FALSE(Files().SetAttributes(s + name, faHidden)) << name;
+        EXPECT_EQ(Files().GetAttributes(s + name), kInvalidAttributes) << name;
+        EXPECT_TRUE(HostPathOf(s + name).empty()) << name;
+        ShellLink link;
+        link.Target = s + "real.txt";
+        EXPECT_FALSE(ShellServices().SaveShellLink(s + name, link)) << name;
+    }
+    for (const std::string name : {"NUL", "nul.txt", "COM0", "LPT10", "console", "nullx", "auxiliary.txt"})
+        EXPECT_EQ(Files().GetAttributes(s + name), kInvalidAttributes) << name;
+    windows.WriteFileBytes(s + "COM0", "not a device");
+    windows.WriteFileBytes(s + "nulled.txt", "nor this");
+    EXPECT_FALSE(Files().RenameFile(s + "real.txt", s + "nul"));
+    EXPECT_FALSE(Files().CreateDirectory(s + "nul\\"));
+    EXPECT_FALSE(Files().CreateDirectory(s + "aux\\sub"));
+    Profiles().WriteString(s + "nul.ini", "S", "K", "V");  // NUL takes the write
+    EXPECT_THROW(Profiles().WriteString(s + "con.ini", "S", "K", "V"), EOSError);
+    ShellLink link;
+    link.Target = s + "real.txt";
+    EXPECT_TRUE(ShellServices().SaveShellLink(s + "nul.lnk", link));
+
+    std::set<std::string> onDisk;
+    for (const auto& entry : std::filesystem::directory_iterator(windows.Root() / "c/Scratch"))
+        onDisk.insert(entry.path().filename().string());
+    EXPECT_EQ(onDisk, (std::set<std::string>{"real.txt", "COM0", "nulled.txt"}));
+}
+
+TEST_F(VirtualWindowsTest, ShellExecuteKnowsTheTypesOfAFreshWindows) {
+    const std::string s = windows.Scratch();
+    for (const char* name : {"readme.txt", "page.HTM", "noext", "tool.bat", "data.xyz"}) windows.WriteFileBytes(s + name, "x");
+    ASSERT_TRUE(Files().CreateDirectory(s + "Folder.x"));
+    const std::pair<std::string, intptr_t> cases[] = {
+        {"readme.txt", 42}, {"page.htm", 42}, {"tool.bat", 42}, {"tool", 42},  {"Folder.x", 42},
+        {"noext", 31},      {"data.xyz", 31}, {"none.txt", 2},  {"none", 2},
+    };
+    for (const auto& [name, result] : cases) {
+        EXPECT_EQ(ShellServices().ShellExecute("", s + name, "", "", kSwShow), result) << name;
+        EXPECT_EQ(ShellServices().ShellExecute("open", name, "", s, kSwShow), result) << name << " in the folder given";
+    }
+    const std::string log = ReadHostFile(windows.Root() / "shell.log");
+    EXPECT_NE(log.find("ShellExecute\t31\topen\tnoext\t\t" + s + "\t5\n"), std::string::npos) << log;
+}
+
+TEST_F(VirtualWindowsTest, UnquotedProgramPathsAreTriedBlankByBlank) {
+    const std::string s = windows.Scratch();
+    ASSERT_TRUE(Files().CreateDirectory(s + "My App"));
+    ASSERT_TRUE(Files().CreateDirectory(s + "My App\\sub dir"));
+    windows.WriteFileBytes(s + "My App\\sub dir\\run.exe", "MZ");
+    EXPECT_TRUE(ShellServices().RunProcess(s + "My App\\sub dir\\run.exe --x", kSwShow, false));
+    EXPECT_TRUE(ShellServices().RunProcess("  " + s + "My App\\sub dir\\run  --x  y", kSwShow, false));
+    EXPECT_FALSE(ShellServices().RunProcess(s + "My App\\sub dir --x", kSwShow, false)) << "a folder is no program";
+    // Quoted: the quoted part alone, ".exe" implied.
+    EXPECT_TRUE(ShellServices().RunProcess("\"" + s + "My App\\sub dir\\run\" --x y", kSwShow, false));
+    EXPECT_FALSE(ShellServices().RunProcess("\"" + s + "My App\\sub\" dir\\run.exe", kSwShow, false));
 }
 
 TEST_F(VirtualWindowsTest, SettingAFileTimeNeedsWriteAccess) {
@@ -101,6 +200,34 @@ TEST_F(VirtualWindowsTest, ShortNamesFollowTheWindowsPattern) {
     EXPECT_EQ(Files().GetShortPathName(s + "Program Files"), Files().GetShortPathName(s) + "PROGRA~1");
     EXPECT_EQ(Files().GetShortPathName(s + "Program Apps"), Files().GetShortPathName(s) + "PROGRA~3");
     EXPECT_EQ(windows.ReadFileText(s + "progra~3"), "x");
+    // A record of a short name alone keeps the default attributes ("-").
+    EXPECT_NE(ReadHostFile(HostPathOf(s) / ":attributes").find("-\tPROGRA~1\tProgram Files\n"), std::string::npos);
+}
+
+// Windows names are bytes of code page 1252; the host names of the files are their UTF-8
+// form, and a host name the code page cannot hold has no Windows name.
+TEST_F(VirtualWindowsTest, NamesAreWindows1252OnTheWindowsSideAndUtf8OnTheHost) {
+    struct Case {
+        std::string windowsName, hostName;
+    };
+    const Case cases[] = {{"Zo\xEB caf\xE9.txt", "Zoë café.txt"},
+                          {"\x80uro \xDF \x9C.txt", "€uro ß œ.txt"},
+                          {"\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"},
+                          {"plain.txt", "plain.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hostName);
+        EXPECT_EQ(HostNameOfWindows(c.windowsName), c.hostName);
+        EXPECT_EQ(WindowsNameOfHost(c.hostName), c.windowsName);
+    }
+    for (const std::string& foreign : {"日本.txt", "\xFF\xFE", "caf\xC3"})
+        EXPECT_EQ(WindowsNameOfHost(foreign), std::nullopt) << foreign;
+
+    const std::string s = windows.Scratch();
+    windows.WriteFileBytes(s + "Zo\xEB.txt", "z");
+    EXPECT_EQ(ReadHostFile(HostPathOf(s) / "Zoë.txt"), "z");
+    const auto found = Files().Find(s + "zo*.txt", faAnyFile);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Name, "Zo\xEB.txt");
 }
 
 TEST_F(VirtualWindowsTest, RegistryFileIsReadableRegedit4) {

@@ -35,6 +35,9 @@ TEST_F(VirtualWindowsTest, ProfileReadRules) {
                            "Single='single'\r\n"
                            "Inner=a \"b\" c\r\n"
                            "Twice=\"\"x\"\"\r\n"
+                           "Cmd=\"C:\\a b\\x.exe\" /s\r\n"
+                           "Open='unclosed\r\n"
+                           "Mixed=\"both'\r\n"
                            "Empty=\r\n"
                            "NoEquals\r\n"
                            "; Comment=1\r\n"
@@ -51,6 +54,10 @@ TEST_F(VirtualWindowsTest, ProfileReadRules) {
         {"Settings", "Single", "single"},
         {"Settings", "Inner", "a \"b\" c"},
         {"Settings", "Twice", "\"x\""},
+        // A quote is taken off only together with the same quote at the end.
+        {"Settings", "Cmd", "\"C:\\a b\\x.exe\" /s"},
+        {"Settings", "Open", "'unclosed"},
+        {"Settings", "Mixed", "\"both'"},
         {"Settings", "Empty", ""},
         {"Settings", "Long", longValue.substr(0, kProfileValueBuffer - 1)},
         {"Other", "Name", "other"},
@@ -118,6 +125,27 @@ TEST_F(VirtualWindowsTest, ProfileSectionKeysInFileOrderWithinTheBuffer) {
     }
     windows.WriteFileBytes(file, text);
     EXPECT_EQ(Profiles().ReadSectionKeys(file, "Many"), expected);
+}
+
+TEST_F(VirtualWindowsTest, ProfileKeyNamesLoseTheirBlanks) {
+    const std::string file = windows.Scratch() + "blanks.ini";
+    windows.WriteFileBytes(file, "[S]\r\nName=v\r\nOther=o\r\n");
+    for (const std::string key : {" Name ", "Name  ", "\tName", "  name\t"})
+        EXPECT_EQ(Profiles().ReadString(file, " S ", key, "default"), "v") << "'" << key << "'";
+    Profiles().WriteString(file, "S", "  Other ", "w");
+    Profiles().WriteString(file, "S", " New ", "n");
+    const auto lines = ContentLines(windows.ReadFileText(file));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), (std::vector<std::string>{"[S]", "Name=v", "Other=w"}));
+    EXPECT_EQ(Profiles().ReadString(file, "S", "new", ""), "n");
+    EXPECT_EQ(Profiles().ReadSectionKeys(file, "S"), (std::vector<std::string>{"Name", "Other", "New"}));
+}
+
+TEST_F(VirtualWindowsTest, ProfileKeyListGoesOnAfterAnEmptyName) {
+    const std::string file = windows.Scratch() + "empty.ini";
+    windows.WriteFileBytes(file, "[S]\r\nfirst=1\r\n=x\r\n  = y\r\nsecond=2\r\n[T]\r\nthird=3\r\n");
+    EXPECT_EQ(Profiles().ReadSectionKeys(file, "S"), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(Profiles().ReadString(file, "S", "second", ""), "2");
 }
 
 TEST_F(VirtualWindowsTest, ProfileWriteKeepsPlaceAndSpelling) {

@@ -1,6 +1,10 @@
 // The registry: what the system relies on from keys and string values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "platform/Exceptions.h"
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
@@ -84,6 +88,20 @@ TEST_F(RegistryTest, DeleteRemovesTheWholeTree) {
     EXPECT_TRUE(Reg().DeleteKey(RootKey::CurrentUser, base_ + "\\Tree")) << "a missing key is no error";
 }
 
+TEST_F(RegistryTest, SubKeyNamesListsDirectSubkeysOnce) {
+    EXPECT_TRUE(Reg().SubKeyNames(RootKey::CurrentUser, base_).empty()) << "a missing key";
+    Reg().OpenKey(RootKey::CurrentUser, base_ + "\\Alpha\\Deep\\Deeper", true);
+    Reg().OpenKey(RootKey::CurrentUser, base_ + "\\Alpha\\Other", true);
+    Reg().OpenKey(RootKey::CurrentUser, base_ + "\\Beta", true)->WriteString("v", "1");
+    Reg().OpenKey(RootKey::CurrentUser, base_ + "Suffix", true);  // a sibling that begins alike
+    auto names = Reg().SubKeyNames(RootKey::CurrentUser, "\\" + base_);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(Reg().SubKeyNames(RootKey::CurrentUser, base_ + "\\alpha\\deep"), std::vector<std::string>{"Deeper"});
+    EXPECT_TRUE(Reg().SubKeyNames(RootKey::CurrentUser, base_ + "\\Beta").empty());
+    Reg().DeleteKey(RootKey::CurrentUser, base_ + "Suffix");
+}
+
 TEST_F(RegistryTest, WritingToADeletedKeyIsRefused) {
     auto key = Reg().OpenKey(RootKey::CurrentUser, base_ + "\\Gone", true);
     ASSERT_NE(key, nullptr);
@@ -95,6 +113,41 @@ TEST_F(RegistryTest, WritingToADeletedKeyIsRefused) {
         EXPECT_NE(error.Message().find("Name"), std::string::npos) << error.Message();
     }
     EXPECT_FALSE(Reg().KeyExists(RootKey::CurrentUser, base_ + "\\Gone"));
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
+bool IsFolder(const std::string& path) {
+    const uint32_t attributes = Files().GetAttributes(path);
+    return attributes != kInvalidAttributes && (attributes & faDirectory);
+}
+
+TEST_F(RegistryTest, WhatEveryWindowsHasAndProgramsRead) {
+    auto version = Reg().OpenKey(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion", false);
+    ASSERT_NE(version, nullptr);
+    const std::string programFiles = version->ReadString("ProgramFilesDir");
+    const std::string commonFiles = version->ReadString("CommonFilesDir");
+    EXPECT_TRUE(IsFolder(programFiles)) << programFiles;
+    EXPECT_TRUE(IsFolder(commonFiles)) << commonFiles;
+    EXPECT_EQ(Upper(commonFiles).rfind(Upper(programFiles) + "\\", 0), 0u) << commonFiles;
+    EXPECT_TRUE(Reg().KeyExists(RootKey::LocalMachine, "\\Software\\Microsoft\\Windows\\currentversion\\uninstall"));
+
+    auto shell = Reg().OpenKey(RootKey::CurrentUser, "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                               false);
+    ASSERT_NE(shell, nullptr);
+    std::map<std::string, std::string> folders;
+    for (const char* name : {"Desktop", "Programs", "Start Menu", "Startup", "Fonts", "AppData"}) {
+        folders[name] = shell->ReadString(name);
+        EXPECT_EQ(folders[name].substr(1, 2), ":\\") << name << ": " << folders[name];
+        EXPECT_TRUE(IsFolder(folders[name])) << name << ": " << folders[name];
+    }
+    EXPECT_EQ(Upper(folders["Programs"]), Upper(folders["Start Menu"] + "\\Programs"));
+    EXPECT_EQ(Upper(folders["Startup"]), Upper(folders["Programs"] + "\\Startup"));
+    EXPECT_EQ(Upper(folders["Fonts"]), Upper(Files().GetWindowsDirectory() + "\\Fonts"));
 }
 
 }  // namespace

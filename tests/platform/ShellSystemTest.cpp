@@ -45,6 +45,103 @@ TEST_F(VirtualWindowsTest, ShellLinkIsAShellLinkFile) {
     EXPECT_FALSE(windows.Exists(s + "NoFolder"));
 }
 
+// What a shortcut file records, read back from its bytes: the header's flags and icon
+// index, and the local base path of its LinkInfo.
+struct LinkView {
+    uint32_t Flags = 0;
+    uint32_t IconIndex = 0;
+    std::string BasePath;
+};
+
+LinkView ReadLink(const std::vector<uint8_t>& bytes) {
+    LinkView view;
+    if (bytes.size() < 76) return view;
+    view.Flags = Le32(bytes, 20);
+    view.IconIndex = Le32(bytes, 56);
+    size_t at = 76;
+    if ((view.Flags & 0x01) && at + 2 <= bytes.size()) at += 2 + (bytes[at] | bytes[at + 1] << 8);  // ID list
+    if ((view.Flags & 0x02) && at + 28 <= bytes.size()) {
+        const size_t base = at + Le32(bytes, at + 16);
+        for (size_t i = base; i < bytes.size() && bytes[i]; ++i) view.BasePath += static_cast<char>(bytes[i]);
+    }
+    return view;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
+// A program that starts and ends at once: on Windows a copy of the command interpreter,
+// run with "/c exit 0"; the host backend runs nothing and only looks for the file.
+void PlaceProgram(test::VirtualWindows& windows, const std::string& path) {
+#ifdef _WIN32
+    windows.WriteFileBytes(path, windows.ReadFileBytes(Files().GetWindowsDirectory() + "\\System32\\cmd.exe"));
+#else
+    windows.WriteFileBytes(path, "MZ");
+#endif
+}
+
+TEST_F(VirtualWindowsTest, ShellLinkKeepsTheTargetAsAFullPath) {
+    const std::string s = windows.Scratch();
+    ASSERT_TRUE(Files().CreateDirectory(s + "App"));
+    windows.WriteFileBytes(s + "App\\prog.exe", "MZ");
+    ASSERT_TRUE(Files().SetCurrentDirectory(s + "App"));
+    const std::string link = s + "Prog.lnk";
+    for (const std::string& target : {s + "App\\prog.exe", s + "App/prog.exe", s + "App\\..\\App\\.\\prog.exe", std::string("prog.exe")}) {
+        ShellLink shortcut;
+        shortcut.Target = target;
+        ASSERT_TRUE(ShellServices().SaveShellLink(link, shortcut)) << target;
+        EXPECT_EQ(Upper(ReadLink(windows.ReadFileBytes(link)).BasePath), Upper(s + "App\\prog.exe")) << target;
+    }
+
+    // An icon index without an icon file is not kept.
+    ShellLink noIcon;
+    noIcon.Target = s + "App\\prog.exe";
+    noIcon.IconIndex = 5;
+    ASSERT_TRUE(ShellServices().SaveShellLink(link, noIcon));
+    const LinkView view = ReadLink(windows.ReadFileBytes(link));
+    EXPECT_EQ(view.Flags & 0x40, 0u);
+    EXPECT_EQ(view.IconIndex, 0u);
+
+    // A read-only or hidden shortcut file is not overwritten.
+    const auto before = windows.ReadFileBytes(link);
+    ShellLink other;
+    other.Target = s + "App";
+    for (const uint32_t kind : {faReadOnly, faHidden}) {
+        ASSERT_TRUE(Files().SetAttributes(link, kind));
+        EXPECT_FALSE(ShellServices().SaveShellLink(link, other)) << kind;
+        EXPECT_EQ(windows.ReadFileBytes(link), before) << kind;
+    }
+    Files().SetAttributes(link, faNormal);
+}
+
+TEST_F(VirtualWindowsTest, AProgramPathWithBlanksStartsWithoutQuotes) {
+    const std::string s = windows.Scratch();
+    ASSERT_TRUE(Files().CreateDirectory(s + "My App"));
+    PlaceProgram(windows, s + "My App\\tool.exe");
+    // The blank-separated beginnings are tried in turn: "...\My", then "...\My App\tool.exe".
+    EXPECT_TRUE(ShellServices().RunProcess(s + "My App\\tool.exe /c exit 0", kSwHide, true));
+    EXPECT_TRUE(ShellServices().RunProcess(s + "My App\\tool /c exit 0", kSwHide, true)) << "\".exe\" is implied";
+    EXPECT_FALSE(ShellServices().RunProcess(s + "My App\\none.exe /c exit 0", kSwHide, true));
+}
+
+TEST_F(VirtualWindowsTest, ShellExecuteAnswersAsTheShellDoes) {
+    const std::string s = windows.Scratch();
+    windows.WriteFileBytes(s + "data.twkunknown", "d");
+    EXPECT_EQ(ShellServices().ShellExecute("open", s + "data.twkunknown", "", "", kSwHide), 31)
+        << "no program for the type (SE_ERR_NOASSOC)";
+    EXPECT_EQ(ShellServices().ShellExecute("open", s + "missing.twkunknown", "", "", kSwHide), 2);
+    PlaceProgram(windows, s + "tool.exe");
+    EXPECT_GT(ShellServices().ShellExecute("open", "tool", "/c exit 0", s, kSwHide), 32)
+        << "a program named without extension in the folder given";
+#ifdef _WIN32
+    // ShellExecute does not wait: give the program time to end before the folder goes.
+    std::this_thread::sleep_for(1s);
+#endif
+}
+
 TEST_F(VirtualWindowsTest, SysIconIndexKnowsExistingPaths) {
     const std::string s = windows.Scratch();
     windows.WriteFileBytes(s + "readme.txt", "r");

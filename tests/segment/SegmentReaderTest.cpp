@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "segment/SegWriter.h"
 #include "segment/Segment.h"
 #include "segment/SetKit.h"
 #include "ui/Dialogs.h"
@@ -65,21 +66,26 @@ protected:
     std::unique_ptr<TSegCompEZ> seg;
 };
 
+// The reader and the writer name a set by one set of rules.
 TEST_F(SegReaderTest, PropertySettersNormalise) {
-    seg->SetSegBaseName("C:\\Some\\DISK");
-    EXPECT_EQ(seg->SegBaseName(), "disk");
-    seg->SetSegBaseName("");
-    EXPECT_EQ(seg->SegBaseName(), "SegData");
-    seg->SetSegDir("");
-    EXPECT_EQ(seg->SegDir(), "a:\\");
-    seg->SetSegDir("C:\\Media\\Set1");
-    EXPECT_EQ(seg->SegDir(), "c:\\media\\set1");
-    seg->SetSegExt("segment");
-    EXPECT_EQ(seg->SegExt(), "seg");
-    seg->SetSegSize(100);
-    EXPECT_EQ(seg->SegSize(), 16384);
-    seg->SetSegTmpDir("C:\\Temp\\Work\\");
-    EXPECT_EQ(seg->SegTmpDir(), "c:\\temp\\work");
+    segment::TSegWriter writer;
+    for (segment::TSegProperties* props : std::initializer_list<segment::TSegProperties*>{seg.get(), &writer}) {
+        SCOPED_TRACE(props == seg.get() ? "reader" : "writer");
+        props->SetSegBaseName("C:\\Some\\DISK");
+        EXPECT_EQ(props->SegBaseName(), "disk");
+        props->SetSegBaseName("");
+        EXPECT_EQ(props->SegBaseName(), "SegData");
+        props->SetSegDir("");
+        EXPECT_EQ(props->SegDir(), "a:\\");
+        props->SetSegDir("C:\\Media\\Set1");
+        EXPECT_EQ(props->SegDir(), "c:\\media\\set1");
+        props->SetSegExt("segment");
+        EXPECT_EQ(props->SegExt(), "seg");
+        props->SetSegSize(100);
+        EXPECT_EQ(props->SegSize(), 16384);
+        props->SetSegTmpDir("C:\\Temp\\Work\\");
+        EXPECT_EQ(props->SegTmpDir(), "c:\\temp\\work");
+    }
     TSegCompEZ fresh;
     EXPECT_EQ(fresh.SegBaseName(), "SegData");
     EXPECT_EQ(fresh.SegDir(), "a:\\");
@@ -88,6 +94,10 @@ TEST_F(SegReaderTest, PropertySettersNormalise) {
     EXPECT_EQ(fresh.SegBuildMode, segment::bmRecursive);
     EXPECT_EQ(fresh.SegCompType, compress::coLZH);
     EXPECT_FALSE(fresh.SegMultiArc);
+    segment::TSegWriter freshWriter;
+    EXPECT_EQ(freshWriter.SegBaseName(), "SegData");
+    EXPECT_EQ(freshWriter.SegSize(), 1440000);
+    EXPECT_EQ(freshWriter.ListFileName(), "SegData.$L$");
 }
 
 TEST(SegmentNames, NumberedAndSingleName) {
@@ -528,6 +538,56 @@ TEST_F(SegReaderTest, FailedListArchiveLeavesNoListFile) {
     WriteSegments(windows, media, "disk", MakeSetStream(arcs));
     EXPECT_EQ(ExpandMessage(), "Bad checksum during expansion -- data may be invalid");
     EXPECT_TRUE(TempLeftovers().empty());
+}
+
+
+// A failed list archive removes what it wrote itself, but never a file that was in the
+// temporary folder before the run: neither one it could not open (read-only) nor one it
+// wrote over.
+TEST_F(SegReaderTest, FailedListArchiveKeepsFilesThatWereThereBefore) {
+    windows.CreateDirectories(tmp + "\\");
+    windows.WriteFileBytes(tmp + "\\locked.txt", std::string("old locked"));
+    ASSERT_TRUE(platform::Files().SetAttributes(tmp + "\\locked.txt", platform::faReadOnly));
+    windows.WriteFileBytes(tmp + "\\plain.txt", std::string("old plain"));
+    auto arcs = ThreeArchives();
+    // locked.txt cannot be opened and is passed over; plain.txt is written over; then the
+    // list file fails its checksum.
+    Bytes list = MakeArchive({{"locked.txt", "new"}, {"plain.txt", "new"}, {"list.$l$", ListRecords({"b.bin"}, 16)}},
+                             compress::coNone);
+    const size_t lastEntry = list.size() - 16 - 8 - compress::kEntryHeaderSize;  // the last entry
+    list[lastEntry + 17] ^= 0x55;                        // its stored checksum
+    arcs[1].RawList = list;
+    WriteSegments(windows, media, "disk", MakeSetStream(arcs));
+    EXPECT_EQ(ExpandMessage(), "Bad checksum during expansion -- data may be invalid");
+    ASSERT_TRUE(windows.Exists(tmp + "\\locked.txt"));
+    EXPECT_EQ(windows.ReadFileText(tmp + "\\locked.txt"), "old locked");
+    EXPECT_NE(platform::Files().GetAttributes(tmp + "\\locked.txt") & platform::faReadOnly, 0u);
+    EXPECT_TRUE(windows.Exists(tmp + "\\plain.txt"));
+    EXPECT_FALSE(windows.Exists(tmp + "\\list.$l$"));
+    platform::Files().SetAttributes(tmp + "\\locked.txt", platform::faNormal);
+}
+
+// Every file a list archive writes lies in the temporary folder: a name that starts at the
+// root of the drive, or names a drive or a stream, is refused before anything is written
+// for it, and a file of that name outside stays as it was.
+TEST_F(SegReaderTest, ListArchiveEntriesStayInTheTemporaryFolder) {
+    const std::string rooted = windows.Scratch().substr(2) + "escaped.txt";  // "\...\escaped.txt"
+    const std::string withDrive = windows.Scratch() + "drive.txt";           // "C:\...\drive.txt"
+    for (const std::string& name : {rooted, withDrive, std::string("c:drive.txt"), std::string("sub\\x:stream")}) {
+        SCOPED_TRACE(name);
+        windows.WriteFileBytes(windows.Scratch() + "escaped.txt", std::string("mine"));
+        windows.WriteFileBytes(windows.Scratch() + "drive.txt", std::string("mine"));
+        auto arcs = ThreeArchives();
+        arcs[1].RawList = MakeArchive({{"list.$l$", ListRecords({"b.bin"}, 16)}, {name, "outside"}}, compress::coNone);
+        RemoveTree(media);
+        windows.CreateDirectories(media);
+        WriteSegments(windows, media, "disk", MakeSetStream(arcs));
+        const std::string message = ExpandMessage();
+        EXPECT_EQ(message.rfind("Entry name leaves the target folder: ", 0), 0u) << message;
+        EXPECT_EQ(windows.ReadFileText(windows.Scratch() + "escaped.txt"), "mine");
+        EXPECT_EQ(windows.ReadFileText(windows.Scratch() + "drive.txt"), "mine");
+        EXPECT_TRUE(TempLeftovers().empty());
+    }
 }
 
 }  // namespace

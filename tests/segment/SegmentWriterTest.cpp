@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "platform/PathText.h"
 #include "segment/SegWriter.h"
 #include "segment/Segment.h"
 #include "segment/SetKit.h"
@@ -64,7 +65,8 @@ TEST_F(SegWriterTest, SetOfThreeArchivesReadsBack) {
     const auto written = writer.WriteSet(arcs);
     ASSERT_GE(written.size(), 5u);
     for (size_t i = 0; i < written.size(); ++i) {
-        EXPECT_EQ(written[i], media + "\\" + segment::SegmentFileName("disk", "", static_cast<uint32_t>(i + 1)));
+        // The folder as the writer keeps it: full and in lower case, as the reader keeps it.
+        EXPECT_EQ(written[i], LowerCaseAscii(media) + "\\" + segment::SegmentFileName("disk", "", static_cast<uint32_t>(i + 1)));
         const auto bytes = windows.ReadFileBytes(written[i]);
         EXPECT_LE(bytes.size(), 16384u);
         if (i + 1 < written.size()) {
@@ -99,8 +101,8 @@ TEST_F(SegWriterTest, SingleNameSegmentsLieInOneFolderPerDisk) {
     const std::string data = Noise(40000, 3);
     const auto written = writer.WriteSet({{out + "*.*", 0, {"d.bin"}, 0, ArchiveFile("d.arc", {{"d.bin", data}})}});
     ASSERT_EQ(written.size(), 3u);
-    EXPECT_EQ(written[0], media + "\\disk1\\disk.seg");
-    EXPECT_EQ(written[2], media + "\\disk3\\disk.seg");
+    EXPECT_EQ(written[0], LowerCaseAscii(media) + "\\disk1\\disk.seg");
+    EXPECT_EQ(written[2], LowerCaseAscii(media) + "\\disk3\\disk.seg");
 
     // Reading asks for every disk's folder; a disk holding the wrong segment is refused.
     auto scripted = std::make_unique<ui::ScriptedDialogs>();

@@ -51,6 +51,28 @@ TEST_F(RunModeTest, RegistrationLeadsToTheInstallationDirectory) {
     EXPECT_TRUE(DecideRunMode({"Tarnwick", "Test", "App"}));
     EXPECT_EQ(Current(), app);
     EXPECT_EQ(ApplicationTitle, "TWK2000 - Uninstaller");
+
+    // The program path quoted, as Windows needs it when the folder holds blanks.
+    ASSERT_TRUE(platform::Files().SetCurrentDirectory(start));
+    Register("Tarnwick Quoted App", "\"" + app + "\\setup.exe\" Tarnwick Quoted App");
+    EXPECT_TRUE(DecideRunMode({"Tarnwick", "Quoted", "App"}));
+    EXPECT_EQ(Current(), app);
+}
+
+TEST_F(RunModeTest, FolderOfUninstallCommand) {
+    struct Case {
+        const char* command;
+        const char* folder;
+    } cases[] = {
+        {"C:\\Program Files\\Viewer\\setup.exe Viewer 1.0", "C:\\Program Files\\Viewer\\"},
+        {"\"C:\\Program Files\\Viewer\\setup.exe\" Viewer 1.0", "C:\\Program Files\\Viewer\\"},
+        {"\"C:\\Program Files\\Viewer\\setup.exe\" A\\B", "C:\\Program Files\\Viewer\\"},
+        {"\"C:\\Program Files\\Viewer\\setup.exe", "C:\\Program Files\\Viewer\\"},
+        {"setup.exe Viewer 1.0", ""},
+        {"\"setup.exe\" C:\\x", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FolderOfUninstallCommand(c.command), c.folder) << c.command;
 }
 
 TEST_F(RunModeTest, RegistrationsThatLeadNowhereKeepTheCurrentFolder) {

@@ -96,13 +96,17 @@ bool VirtualWindows::Exists(const std::string& windowsPath) {
 }
 
 void VirtualWindows::CreateDirectories(const std::string& windowsPath) {
-    const std::string full = WithoutBackslash(platform::Files().GetFullPathName(windowsPath));
-    if (full.empty()) throw std::runtime_error("bad folder path " + windowsPath);
-    const auto attributes = platform::Files().GetAttributes(full);
-    if (attributes != platform::kInvalidAttributes && (attributes & platform::faDirectory)) return;
-    const size_t cut = full.find_last_of('\\');
-    if (cut != std::string::npos && cut > 2) CreateDirectories(full.substr(0, cut));
-    if (!platform::Files().CreateDirectory(full)) throw std::runtime_error("cannot create folder " + full);
+    std::string failed;
+    if (!platform::CreateDirectoryPath(windowsPath, &failed)) throw std::runtime_error("cannot create folder " + failed);
+}
+
+bool UnderWine() {
+#ifdef _WIN32
+    static const bool wine = platform::Reg().KeyExists(platform::RootKey::LocalMachine, "Software\\Wine");
+    return wine;
+#else
+    return false;
+#endif
 }
 
 bool RemoveTree(const std::string& windowsFolder) {

@@ -61,6 +61,11 @@ protected:
     VirtualWindows windows;
 };
 
+// True when the Windows build runs under Wine (its registry has HKLM\Software\Wine). Contract
+// cases leave out, with this and a comment naming the Wine behaviour, only what Wine does
+// differently from Windows.
+bool UnderWine();
+
 // Removes a Windows folder with everything in it (read-only entries included) through the
 // platform backend; true when it is gone.
 bool RemoveTree(const std::string& windowsFolder);

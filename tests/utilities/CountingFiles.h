@@ -15,6 +15,7 @@ struct FileCounts {
     int Reads = 0;
     int Writes = 0;
     int OpenFiles = 0;
+    int CreateOpens = 0;  // opens that would create or replace a file
     // Bytes that writes may still store in all; below 0 without limit.
     int64_t WriteRoom = -1;
 };
@@ -55,6 +56,7 @@ public:
     CountingFileSystem(platform::FileSystem& inner, FileCounts& counts)
         : platform::ForwardingFileSystem(inner), counts_(counts) {}
     std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override {
+        if (mode == platform::OpenMode::Create) ++counts_.CreateOpens;
         auto file = inner().Open(path, mode);
         if (!file) return nullptr;
         return std::make_unique<CountingFile>(std::move(file), counts_);

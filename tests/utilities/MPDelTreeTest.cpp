@@ -1,6 +1,9 @@
 // Removal of folder trees, against a virtual Windows.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "platform/Forwarding.h"
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
@@ -169,6 +172,41 @@ TEST(DriveRootTest, RootsAreRecognised) {
         EXPECT_TRUE(IsDriveRoot(root)) << root;
     for (const std::string& folder : {windows.Scratch(), windows.Scratch() + "sub", std::string("C:\\x")})
         EXPECT_FALSE(IsDriveRoot(folder)) << folder;
+}
+
+// A file system that expands share paths as Windows does (the virtual Windows has no
+// shares, and Wine's answer depends on its network setup) and reports each as a folder.
+class SharesFileSystem : public platform::ForwardingFileSystem {
+public:
+    using platform::ForwardingFileSystem::ForwardingFileSystem;
+    std::string GetFullPathName(const std::string& path) override {
+        const auto it = kFull.find(path);
+        return it != kFull.end() ? it->second : inner().GetFullPathName(path);
+    }
+    uint32_t GetAttributes(const std::string& path) override {
+        return path.rfind("\\\\", 0) == 0 ? platform::faDirectory : inner().GetAttributes(path);
+    }
+    inline static const std::map<std::string, std::string> kFull = {
+        {"\\\\server\\share\\", "\\\\server\\share\\"},
+        {"\\\\server\\share", "\\\\server\\share"},
+        {"\\\\server\\share\\dir\\..", "\\\\server\\share"},
+        {"\\\\server\\share\\dir", "\\\\server\\share\\dir"},
+    };
+};
+
+// The root of a share is refused by its own rule, also where the platform expands the path.
+TEST_F(MPDelTreeTest, ShareRootIsRefusedWhereThePlatformExpandsIt) {
+    using SharesBackend = platform::FileSystemWrapperBackend<SharesFileSystem>;
+    platform::ScopedBackend shares(std::make_unique<SharesBackend>(platform::Current()));
+    EXPECT_TRUE(IsDriveRoot("\\\\server\\share\\"));
+    EXPECT_TRUE(IsDriveRoot("\\\\server\\share"));
+    EXPECT_TRUE(IsDriveRoot("\\\\server\\share\\dir\\.."));
+    EXPECT_FALSE(IsDriveRoot("\\\\server\\share\\dir"));
+    TMPDelTree del;
+    del.Verbose = true;
+    del.Path = "\\\\server\\share\\dir\\..";
+    EXPECT_FALSE(del.RemoveTree());
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Cannot delete directory \\\\server\\share\\dir\\.."});
 }
 
 #ifndef _WIN32

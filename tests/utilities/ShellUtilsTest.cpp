@@ -79,9 +79,17 @@ TEST_F(CopyFileToTest, FailuresNameTheFile) {
     platform::Files().SetAttributes(readOnly, 0);
 }
 
+// Refused by the name check before the target is opened: a backend without the sharing
+// rule that refuses a second open would otherwise empty the file.
 TEST_F(CopyFileToTest, CopyOntoItselfIsRefusedAndKeepsTheFile) {
-    EXPECT_THROW(CopyFileTo(source, windows.Scratch() + "SRC\\Data.bin"), EFCreateError);
-    EXPECT_THROW(CopyFileTo(source, windows.Scratch() + "src"), EFCreateError);
+    test::FileCounts counts;
+    {
+        platform::ScopedBackend counting(test::MakeCountingBackend(counts));
+        EXPECT_THROW(CopyFileTo(source, windows.Scratch() + "SRC\\Data.bin"), EFCreateError);
+        EXPECT_THROW(CopyFileTo(source, windows.Scratch() + "src"), EFCreateError);
+    }
+    EXPECT_EQ(counts.CreateOpens, 0) << "the target was opened for writing";
+    EXPECT_EQ(counts.OpenFiles, 0);
     EXPECT_TRUE(windows.ReadFileText(source) == Pattern(20000));
     EXPECT_TRUE(platform::Files().DeleteFile(source)) << "source left open";
 }
@@ -162,13 +170,15 @@ TEST_F(VirtualWindowsTest, ShortPathNameFallsBackToThePath) {
 TEST_F(VirtualWindowsTest, ShellFolderPathReadsTheUserKey) {
     const std::string key = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 #ifndef _WIN32
-    // A fresh virtual Windows has no such key: the usual folders below the Windows directory.
-    ASSERT_FALSE(platform::Reg().KeyExists(platform::RootKey::CurrentUser, key));
+    // A fresh virtual Windows has the key, naming the folders below the Windows directory.
     const auto w = WindowsDir();
-    EXPECT_EQ(ShellFolderPath(sfDesktop), w + "\\Desktop\\");
-    EXPECT_EQ(ShellFolderPath(sfPrograms), w + "\\Start Menu\\Programs\\");
-    EXPECT_EQ(ShellFolderPath(sfStartMenu), w + "\\Start Menu\\");
-    EXPECT_EQ(ShellFolderPath(sfStartup), w + "\\Start Menu\\Programs\\StartUp\\");
+    const std::string seeded[] = {w + "\\Desktop\\", w + "\\Start Menu\\Programs\\", w + "\\Start Menu\\",
+                                  w + "\\Start Menu\\Programs\\StartUp\\"};
+    ASSERT_TRUE(platform::Reg().KeyExists(platform::RootKey::CurrentUser, key));
+    for (int kind = sfDesktop; kind <= sfStartup; ++kind) EXPECT_EQ(ShellFolderPath(kind), seeded[kind]) << kind;
+    // Without the key: the same folders, from the fallback.
+    ASSERT_TRUE(platform::Reg().DeleteKey(platform::RootKey::CurrentUser, key));
+    for (int kind = sfDesktop; kind <= sfStartup; ++kind) EXPECT_EQ(ShellFolderPath(kind), seeded[kind]) << kind;
 
     auto folders = platform::Reg().OpenKey(platform::RootKey::CurrentUser, key, true);
     ASSERT_TRUE(folders);
@@ -239,17 +249,27 @@ TEST_F(VirtualWindowsTest, RunAndWaitRefusesWhatItCannotStart) {
     EXPECT_EQ(log[2], "CreateProcess\tstarted\t5\twait\t" + longest);
 }
 
-TEST_F(VirtualWindowsTest, LaunchFileRefusesArgumentsBeyondItsBuffers) {
+// LaunchFile hands its strings over whole: a working folder deep below the drive and long
+// parameters reach the shell unchanged. Only a file or folder name longer than the platform
+// takes (MAX_PATH) is refused, with "file not found", and never reaches the shell.
+TEST_F(VirtualWindowsTest, LaunchFilePassesWholeStringsUpToThePlatformLimit) {
     const auto program = windows.Scratch() + "app.exe";
     windows.WriteFileBytes(program, "MZ");
     EXPECT_GT(LaunchFile(program, "", "", platform::kSwShow), 32);
     EXPECT_LE(LaunchFile(windows.Scratch() + "none.exe", "", "", platform::kSwShow), 32);
 
-    const std::string fits(kLaunchArgumentMax, 'p');
-    EXPECT_GT(LaunchFile(program, fits, windows.Scratch(), platform::kSwShow), 32);
-    EXPECT_EQ(LaunchFile(program, fits + "p", "", platform::kSwShow), kLaunchRefused);
-    EXPECT_EQ(LaunchFile(program, "", "C:\\" + fits, platform::kSwShow), kLaunchRefused);
-    EXPECT_EQ(LaunchFile("C:\\" + fits, "", "", platform::kSwShow), kLaunchRefused);
+    std::string deep = windows.Scratch();
+    while (deep.size() < 200) deep += "Deep folder\\";
+    windows.CreateDirectories(deep);
+    const std::string params = "/install " + std::string(300, 'p');
+    EXPECT_GT(LaunchFile(program, params, deep, platform::kSwShow), 32);
+    const auto log = ShellLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[2], "ShellExecute\t42\t\t" + program + "\t" + params + "\t" + deep + "\t5");
+
+    const std::string tooLong = "C:\\" + std::string(kLaunchPathMax - 2, 'p');  // MAX_PATH characters
+    EXPECT_EQ(LaunchFile(program, "", tooLong, platform::kSwShow), kLaunchRefused);
+    EXPECT_EQ(LaunchFile(tooLong, "", "", platform::kSwShow), kLaunchRefused);
     EXPECT_EQ(ShellLog().size(), 3u) << "refused launches reach the shell";
 }
 #endif

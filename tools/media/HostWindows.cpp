@@ -4,15 +4,11 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/PathText.h"
+
 namespace tarnwick::media {
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // Side files of the host backend hold a colon, which no Windows name can.
 bool IsSideFile(const stdfs::path& p) { return p.filename().string().find(':') != std::string::npos; }
@@ -60,15 +56,12 @@ HostWindows::~HostWindows() {
 stdfs::path HostWindows::HostPath(const std::string& windowsPath) const { return platform::HostPathOf(windowsPath); }
 
 stdfs::path HostWindows::Ensure(const std::string& windowsFolder) {
-    stdfs::path target = root_ / std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(windowsFolder[0]))));
-    for (size_t start = 3; start < windowsFolder.size();) {
-        size_t end = windowsFolder.find('\\', start);
-        if (end == std::string::npos) end = windowsFolder.size();
-        if (end > start) target /= windowsFolder.substr(start, end - start);
-        start = end + 1;
-    }
-    stdfs::create_directories(target);
-    return target;
+    // A drive of the virtual Windows exists when its folder below the root does.
+    const auto drive = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsFolder[0])));
+    stdfs::create_directories(root_ / std::string(1, drive));
+    std::string failed;
+    if (!platform::CreateDirectoryPath(windowsFolder, &failed)) throw std::runtime_error("cannot create folder " + failed);
+    return HostPath(windowsFolder);
 }
 
 std::string HostWindows::MakeFolder(const std::string& windowsFolder) {
@@ -82,10 +75,14 @@ std::string HostWindows::MapIn(const stdfs::path& hostFolder, const std::string&
     const stdfs::path target = Ensure(folder);
     for (const auto& entry : stdfs::directory_iterator(hostFolder)) {
         const std::string name = entry.path().filename().string();
-        if (std::any_of(skip.begin(), skip.end(), [&](const std::string& s) { return SameName(s, name); })) continue;
+        if (std::any_of(skip.begin(), skip.end(), [&](const std::string& s) { return SameFileName(s, name); })) continue;
         if (entry.is_directory()) {
             if (!recursive) continue;
-            MapIn(entry.path(), folder + name, true);
+            const auto windowsName = platform::WindowsNameOfHost(name);
+            if (!windowsName)
+                throw std::runtime_error("the name of " + entry.path().string() +
+                                         " has characters that Windows-1252 cannot hold");
+            MapIn(entry.path(), folder + *windowsName, true);
         } else if (entry.is_regular_file()) {
             LinkOrCopy(entry.path(), target / name);
         }

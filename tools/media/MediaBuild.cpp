@@ -29,19 +29,6 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-std::string Unquote(std::string value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return value;
-}
-
 // A host file as a stream for the archive writer.
 class HostInput : public Stream {
 public:
@@ -76,43 +63,6 @@ int32_t DosTimeOf(const stdfs::path& path) {
     return compress::DosDateTime(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-// install.cfg, read the way the profile functions read it: sections and keys without
-// regard to case, values trimmed and unquoted; a list section's entries are its key names.
-struct Script {
-    std::map<std::string, std::map<std::string, std::string>> values;  // upper-case section, key
-    std::map<std::string, std::vector<std::string>> keys;              // upper-case section: key names in order
-
-    static Script Read(const stdfs::path& path) {
-        Script script;
-        std::ifstream in(path);
-        std::string line, section;
-        while (std::getline(in, line)) {
-            const std::string text = Trim(line);
-            if (text.empty() || text[0] == ';') continue;
-            if (text.front() == '[' && text.back() == ']') {
-                section = Upper(Trim(text.substr(1, text.size() - 2)));
-                continue;
-            }
-            const auto equals = text.find('=');
-            const std::string key = Trim(text.substr(0, equals));
-            script.keys[section].push_back(key);
-            if (equals != std::string::npos)
-                script.values[section].emplace(Upper(key), Unquote(Trim(text.substr(equals + 1))));
-        }
-        return script;
-    }
-    std::string Value(const std::string& section, const std::string& key) const {
-        const auto s = values.find(Upper(section));
-        if (s == values.end()) return {};
-        const auto k = s->second.find(Upper(key));
-        return k == s->second.end() ? std::string() : k->second;
-    }
-    std::vector<std::string> List(const std::string& section) const {
-        const auto s = keys.find(Upper(section));
-        return s == keys.end() ? std::vector<std::string>() : s->second;
-    }
-};
-
 std::vector<std::string> Fields(const std::string& text, const std::string& separators) {
     std::vector<std::string> fields;
     size_t start = 0;
@@ -138,10 +88,15 @@ std::vector<AppFile> CollectAppFiles(const stdfs::path& appDir, const std::vecto
             continue;
         }
         if (!it->is_regular_file()) continue;
+        // Entry names are Windows names: single bytes of code page 1252.
         std::string name;
         for (const auto& part : relative) {
+            const auto windowsName = platform::WindowsNameOfHost(part.string());
+            if (!windowsName)
+                throw std::runtime_error("the name of " + it->path().string() +
+                                         " has characters that Windows-1252 cannot hold");
             if (!name.empty()) name += '\\';
-            name += part.string();
+            name += *windowsName;
         }
         files.push_back({name, it->path(), it->file_size()});
     }
@@ -173,11 +128,17 @@ std::vector<std::string> CheckScripts(const BuildOptions& options, const std::ve
         check("finstall.cfg line " + std::to_string(number), source);
     }
 
-    const Script script = Script::Read(options.InstallCfg);
-    check("install.cfg Logo File", script.Value("Setup Screen", "Logo File"));
-    check("install.cfg BitMap", script.Value("Setup Screen", "BitMap"));
-    for (const auto& app : script.List("Launch Applications")) check("install.cfg [Launch Applications]", app);
-    for (const auto& entry : script.List("Desktop")) {
+    // install.cfg as setup.exe reads it: through the profile functions, here those of a
+    // scratch virtual Windows that holds a copy of the script.
+    HostWindows scratch(stdfs::temp_directory_path());
+    const std::string script = scratch.MakeFolder("C:\\SCRIPTS\\") + "install.cfg";
+    LinkOrCopy(options.InstallCfg, scratch.HostPath("C:\\SCRIPTS\\") / "install.cfg");
+    auto& profiles = platform::Profiles();
+    check("install.cfg Logo File", profiles.ReadString(script, "Setup Screen", "Logo File", ""));
+    check("install.cfg BitMap", profiles.ReadString(script, "Setup Screen", "BitMap", ""));
+    for (const auto& app : profiles.ReadSectionKeys(script, "Launch Applications"))
+        check("install.cfg [Launch Applications]", app);
+    for (const auto& entry : profiles.ReadSectionKeys(script, "Desktop")) {
         const auto fields = Fields(entry, ",");
         if (fields.size() >= 6) check("install.cfg [Desktop] " + fields[0], fields[5]);
     }
@@ -203,7 +164,8 @@ void BuildMedia(const BuildOptions& options) {
         throw std::runtime_error("the application is larger than one archive can hold (2 GiB)");
     const auto missing = CheckScripts(options, files);
     if (!missing.empty()) {
-        std::string message = "the scripts name files that are not packed (" + std::to_string(missing.size()) + "): " + missing[0];
+        std::string message = "the scripts name files that are not packed (" + std::to_string(missing.size()) +
+                              "): " + platform::HostNameOfWindows(missing[0]);
         throw std::runtime_error(message);
     }
 
@@ -228,7 +190,7 @@ void BuildMedia(const BuildOptions& options) {
             entry.FileDate = DosTimeOf(f.Host);
             writer.AddEntry(entry, input, static_cast<int32_t>(f.Size));
             done += f.Size;
-            bar.Update(static_cast<double>(done) / static_cast<double>(totalBytes), f.Name);
+            bar.Update(static_cast<double>(done) / static_cast<double>(totalBytes), platform::HostNameOfWindows(f.Name));
         }
         writer.Finish();
     }

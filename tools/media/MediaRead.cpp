@@ -8,6 +8,7 @@
 
 #include "HostWindows.h"
 #include "Terminal.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "platform/Stream.h"
 #include "segment/Segment.h"
@@ -38,11 +39,8 @@ public:
     int64_t Seek(int64_t, platform::SeekOrigin) override { return 0; }
 };
 
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
+// A Windows name (code page 1252) as the terminal shows host names.
+std::string Shown(const std::string& windowsName) { return platform::HostNameOfWindows(windowsName); }
 
 std::string DosDate(int32_t value) {
     const auto v = static_cast<uint32_t>(value);
@@ -123,7 +121,7 @@ protected:
         ReadArchiveHeader(in, archiveHeader, id);
         bar_.Clear();
         if (mode_ == Mode::List) {
-            std::cout << "\narchive " << header.Sequence << ": " << arc.Template << " (" << id << ", " << header.Size
+            std::cout << "\narchive " << header.Sequence << ": " << Shown(arc.Template) << " (" << id << ", " << header.Size
                       << " bytes)\n"
                       << "        Size     Packed Method Date             Attr  Lock Name\n";
         }
@@ -135,20 +133,20 @@ protected:
             listedTotal += entry.Info.UncompressedSize;
             if (mode_ == Mode::List) {
                 const bool selected = std::any_of(arc.Files.begin(), arc.Files.end(),
-                                                  [&](const std::string& n) { return SameText(n, entry.Name); });
+                                                  [&](const std::string& n) { return SameFileName(n, entry.Name); });
                 char row[96];
                 std::snprintf(row, sizeof row, "  %10d %10d %-6s %s %s %-4s ", entry.Info.UncompressedSize,
                               entry.Info.CompressedSize, MethodName(entry.Info.Method).c_str(),
                               DosDate(entry.Info.FileDate).c_str(), AttributeLetters(entry.Info.Attributes).c_str(),
                               entry.Info.Locked ? "yes" : "no");
-                std::cout << row << entry.Name << (selected ? "" : "   (not in the list file)") << "\n";
+                std::cout << row << Shown(entry.Name) << (selected ? "" : "   (not in the list file)") << "\n";
                 continue;
             }
             TestEntry(in, entry, id);
         }
         if (listedTotal < archiveHeader.TotalSize) {
             ++bad_;
-            std::cout << "BAD  " << arc.Template << ": the archive ends after " << listed.size()
+            std::cout << "BAD  " << Shown(arc.Template) << ": the archive ends after " << listed.size()
                       << " entries, short of its stated size (damaged entry header?)\n";
         }
     }
@@ -163,11 +161,28 @@ private:
             if (!ReadEntryHeader(in, header, name)) throw Exception("entry header cut short");
             ExpandEntry(nowhere, in, header.LockLevel, id, header.Method, header.Checksum, header.UncompressedSize,
                         header.CompressedSize);
-            if (Verbose) std::cout << "ok   " << entry.Name << "\n";
+            Report("good", entry.Name, "");
+        } catch (const compress::EBadChecksum& e) {
+            Report("bad checksum", entry.Name, e.what());
+        } catch (const compress::EInvalidKey& e) {
+            Report("wrong key", entry.Name, e.what());
         } catch (const std::exception& e) {
-            ++bad_;
-            bar_.Clear();
-            std::cout << "BAD  " << entry.Name << ": " << e.what() << "\n";
+            Report("damaged", entry.Name, e.what());
+        }
+    }
+
+    // One entry's result: with Verbose every entry as "<result> <name>", else only a bad
+    // one as "BAD  <name>: <message>".
+    void Report(const std::string& result, const std::string& name, const std::string& message) {
+        const bool good = result == "good";
+        if (!good) ++bad_;
+        if (!Verbose && good) return;
+        bar_.Clear();
+        if (Verbose) {
+            std::cout << result << std::string(result.size() < 14 ? 14 - result.size() : 1, ' ') << Shown(name)
+                      << (good || result != "damaged" ? "" : ": " + message) << "\n";
+        } else {
+            std::cout << "BAD  " << Shown(name) << ": " << message << "\n";
         }
     }
 
@@ -176,7 +191,7 @@ private:
         std::cout << "catalogue: " << list.Count() << " archive" << (list.Count() == 1 ? "" : "s") << "\n";
         for (int i = 0; i < list.Count(); ++i) {
             const auto& arc = list[i];
-            std::cout << "  " << arc.Sequence << ": " << arc.Template << "  -> " << arc.ArcPath << "  attribute "
+            std::cout << "  " << arc.Sequence << ": " << Shown(arc.Template) << "  -> " << Shown(arc.ArcPath) << "  attribute "
                       << static_cast<int>(arc.Attribute) << ", " << arc.Files.size() << " name"
                       << (arc.Files.size() == 1 ? "" : "s") << " in its list file\n";
         }
@@ -217,7 +232,7 @@ std::string HostMessage(std::string message, const stdfs::path& media, const std
     return message;
 }
 
-int Run(Mode mode, const stdfs::path& mediaDir, const stdfs::path& outDir, bool copySetup) {
+int Run(Mode mode, const stdfs::path& mediaDir, const stdfs::path& outDir, bool copySetup, bool verbose = false) {
     if (!stdfs::is_directory(mediaDir)) {
         std::cerr << "error: no media folder " << mediaDir.string() << "\n";
         return 1;
@@ -245,6 +260,7 @@ int Run(Mode mode, const stdfs::path& mediaDir, const stdfs::path& outDir, bool 
 
     ProgressBar bar(mode == Mode::List ? "reading" : mode == Mode::Test ? "testing" : "extracting");
     MediaReader reader(mode, bar);
+    reader.Verbose = verbose;
     reader.SetSegBaseName("disk");
     reader.SetSegDir(sourceDir);
     reader.SetSegTmpDir(kSegTempDir);
@@ -310,7 +326,7 @@ int Run(Mode mode, const stdfs::path& mediaDir, const stdfs::path& outDir, bool 
 }  // namespace
 
 int ListMedia(const stdfs::path& mediaDir) { return Run(Mode::List, mediaDir, {}, false); }
-int TestMedia(const stdfs::path& mediaDir) { return Run(Mode::Test, mediaDir, {}, false); }
+int TestMedia(const stdfs::path& mediaDir, bool verbose) { return Run(Mode::Test, mediaDir, {}, false, verbose); }
 int ExtractMedia(const stdfs::path& mediaDir, const stdfs::path& outDir, bool copySetup) {
     return Run(Mode::Extract, mediaDir, outDir, copySetup);
 }

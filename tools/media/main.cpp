@@ -9,6 +9,7 @@
 
 #include "MediaBuild.h"
 #include "MediaRead.h"
+#include "segment/SegProperties.h"
 
 namespace {
 
@@ -55,7 +56,11 @@ const std::map<std::string, std::string> kHelp = {
      "usage: tarnwick-media test [--verbose] MEDIA_DIR\n"
      "\n"
      "Expands every entry of every archive to nowhere and checks its checksum. Each bad\n"
-     "entry is reported; the exit status is 1 when any is bad or the set cannot be read.\n"},
+     "entry is reported; the exit status is 1 when any is bad or the set cannot be read.\n"
+     "\n"
+     "options:\n"
+     "  --verbose   name every entry with its result as it is tested: good, bad checksum,\n"
+     "              wrong key (a locked entry whose key does not fit) or damaged\n"},
     {"extract",
      "usage: tarnwick-media extract [--no-setup] MEDIA_DIR OUT_DIR\n"
      "\n"
@@ -144,11 +149,13 @@ int Build(int argc, char** argv) {
     if (!get("--seg-size").empty()) {
         try {
             const long long size = std::stoll(get("--seg-size"));
-            if (size < 1 || size > 2147483647LL) throw std::out_of_range("size");
-            options.SegSize = static_cast<int32_t>(std::max<long long>(size, 16384));
+            if (size > 2147483647LL) throw std::out_of_range("size");
+            options.SegSize = static_cast<int32_t>(std::max<long long>(size, 0));
         } catch (const std::exception&) {
             UsageError("build", "--seg-size takes a number of bytes");
         }
+        if (options.SegSize < segment::kLeastSegSize)
+            UsageError("build", "--seg-size must be at least " + std::to_string(segment::kLeastSegSize) + " bytes");
     }
 
     const stdfs::path setup = get("--setup").empty() ? stdfs::path("build/win32/src/app/setup.exe") : stdfs::path(get("--setup"));
@@ -174,7 +181,7 @@ int List(int argc, char** argv) {
 int Test(int argc, char** argv) {
     const auto p = Parse("test", argc, argv, {}, {"--verbose"});
     if (p.args.size() != 1) UsageError("test", "test takes MEDIA_DIR");
-    return media::TestMedia(p.args[0]);
+    return media::TestMedia(p.args[0], p.options.count("--verbose") != 0);
 }
 
 int Extract(int argc, char** argv) {

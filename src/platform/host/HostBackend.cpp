@@ -55,6 +55,14 @@ std::filesystem::path HostPathOf(const std::string& windowsPath) {
     return where->Host;
 }
 
+std::optional<std::string> WindowsNameOfHost(const std::string& hostName) {
+    std::string name = host::NameFromHost(hostName);
+    if (host::NameToHost(name) != hostName) return std::nullopt;
+    return name;
+}
+
+std::string HostNameOfWindows(const std::string& windowsName) { return host::NameToHost(windowsName); }
+
 std::filesystem::path HostRoot() {
     auto* backend = dynamic_cast<host::HostBackend*>(&Current());
     return backend ? backend->Root() : std::filesystem::path();

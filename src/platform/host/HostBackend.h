@@ -1,10 +1,12 @@
 // The virtual Windows of the host backend: every service works below one root folder.
 //
 //   <root>/c/            drive C: (any other drive letter: <root>/<letter>/ when present)
-//   <root>/c/WINDOWS/    the Windows directory, with Temp, System, System32, Fonts and the
-//                        shell folders of a fresh Windows 9x (Desktop, Start Menu and its
-//                        Programs and StartUp, the Quick Launch folder below Application Data)
-//   <root>/registry.reg  the registry, a REGEDIT4 text file
+//   <root>/c/WINDOWS/    the Windows directory, with Temp, System, System32 and the shell
+//                        folders of a fresh Windows 9x (Layout.h: Desktop, Start Menu and its
+//                        Programs and StartUp, Fonts, Application Data with the Quick Launch
+//                        folder, ...); C:\Program Files with Common Files beside it
+//   <root>/registry.reg  the registry, a REGEDIT4 text file, seeded when new with the keys
+//                        that name those folders
 //   <root>/shell.log     what was handed to ShellExecute and CreateProcess (never run)
 //   <root>/restart.log   the ExitWindowsEx requests (never carried out)
 #pragma once

@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/host/Layout.h"
+
 namespace tarnwick::platform::host {
 
 namespace {
@@ -59,8 +61,9 @@ public:
             std::error_code error;
             if (!stdfs::exists(stdfs::symlink_status(folder_ / name, error))) continue;
             std::ostringstream attributes;
-            attributes << std::hex << *record.Attributes;
-            out << (record.Attributes ? attributes.str() : "-") << '\t' << record.ShortName << '\t' << name << '\n';
+            if (record.Attributes) attributes << std::hex << *record.Attributes;
+            else attributes << '-';
+            out << attributes.str() << '\t' << record.ShortName << '\t' << name << '\n';
         }
         std::error_code error;
         const auto file = folder_ / kRecordsFileName;
@@ -114,6 +117,46 @@ std::optional<std::string> FindEntry(const stdfs::path& folder, const std::strin
     return std::nullopt;
 }
 
+// The short name for a new entry of folder whose long name is not 8.3: the first free
+// "~N" of its base. Windows hands them out as entries are made, so the folder made first
+// gets "~1".
+std::string NextShortName(const FolderRecords& records, const stdfs::path& folder, const std::string& hostName) {
+    std::set<std::string> used;
+    for (const auto& other : FolderEntries(folder)) {
+        const std::string otherName = NameFromHost(other);
+        if (IsShortName(otherName)) used.insert(UpperName(otherName));
+    }
+    for (const auto& [other, record] : records.All())
+        if (other != hostName && !record.ShortName.empty() && Present(folder / other))
+            used.insert(UpperName(record.ShortName));
+    std::string base;
+    std::string extension;
+    ShortNameParts(NameFromHost(hostName), base, extension);
+    for (int number = 1;; ++number) {
+        std::string shortName = MakeShortName(base, extension, number);
+        if (!used.count(shortName)) return shortName;
+    }
+}
+
+// The short name a new entry keeps: handed out now when its long name is not 8.3.
+std::string ShortNameForNew(const FolderRecords& records, const stdfs::path& folder, const std::string& hostName) {
+    return IsShortName(NameFromHost(hostName)) ? "" : NextShortName(records, folder, hostName);
+}
+
+// Writing a file sets its archive attribute again.
+void MarkArchived(const stdfs::path& host) {
+    FolderRecords records(host.parent_path());
+    const std::string name = host.filename().string();
+    const auto* record = records.Find(name);
+    if (!record || !record->Attributes || (*record->Attributes & faArchive)) return;
+    const uint32_t attributes = *record->Attributes | faArchive;
+    if (attributes == faArchive)
+        records.At(name).Attributes.reset();
+    else
+        records.At(name).Attributes = attributes;
+    records.Save();
+}
+
 bool EndsWithSeparator(const std::string& path) {
     return !path.empty() && (path.back() == '\\' || path.back() == '/');
 }
@@ -139,6 +182,10 @@ public:
 
     int32_t Write(const void* buffer, int32_t count) override {
         if (fd_ < 0 || count < 0 || !writer_) return -1;
+        if (!archived_ && count > 0) {
+            MarkArchived(key_);
+            archived_ = true;
+        }
         int32_t done = 0;
         while (done < count) {
             const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
@@ -193,7 +240,20 @@ private:
     int fd_;
     std::string key_;
     bool writer_;
+    bool archived_ = false;
     std::shared_ptr<OpenFiles> open_;
+};
+
+// The NUL device: takes every write, reads as empty, and is no file anywhere.
+class NullFile : public File {
+public:
+    int32_t Read(void*, int32_t count) override { return count < 0 ? -1 : 0; }
+    int32_t Write(const void*, int32_t count) override { return count < 0 ? -1 : count; }
+    int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+    int64_t Size() override { return 0; }
+    bool SetDosTime(int32_t) override { return false; }
+    int32_t GetDosTime() override { return -1; }
+    bool Close() override { return true; }
 };
 
 }  // namespace
@@ -232,13 +292,12 @@ HostFileSystem::HostFileSystem(stdfs::path root) : root_(std::move(root)), open_
     std::error_code error;
     stdfs::create_directories(root_ / "c", error);
     current_.Drive = 'C';
-    CreateDirectory("C:\\WINDOWS");
     // The folders of a fresh Windows 9x, the shell folders included.
-    for (const char* folder : {"Temp", "System", "System32", "Fonts", "Desktop", "Start Menu", "Start Menu\\Programs",
-                               "Start Menu\\Programs\\StartUp", "Application Data", "Application Data\\Microsoft",
-                               "Application Data\\Microsoft\\Internet Explorer",
-                               "Application Data\\Microsoft\\Internet Explorer\\Quick Launch"})
-        CreateDirectory(std::string("C:\\WINDOWS\\") + folder);
+    CreateDirectory(kWindowsDirectory);
+    for (const auto& folder : kShellFolders) CreateDirectory(std::string(kWindowsDirectory) + "\\" + folder.Below);
+    for (const char* folder : kWindowsFolders) CreateDirectory(std::string(kWindowsDirectory) + "\\" + folder);
+    CreateDirectory(kProgramFilesDir);
+    CreateDirectory(kCommonFilesDir);
 }
 
 std::optional<Located> HostFileSystem::Locate(const std::string& path) {
@@ -258,8 +317,9 @@ std::optional<Located> HostFileSystem::Locate(const std::string& path) {
 }
 
 std::optional<Located> HostFileSystem::LocateFull(const WinPath& full) {
+    // A device name stands for no file, in any folder.
     for (const auto& name : full.Names)
-        if (!IsValidName(name)) return std::nullopt;
+        if (!IsValidName(name) || DeviceOf(name) != DeviceKind::None) return std::nullopt;
     if (full.Format().size() > kMaxPath) return std::nullopt;
 
     Located where;
@@ -295,7 +355,21 @@ uint32_t HostFileSystem::AttributesOf(const Located& where) {
 
 bool HostFileSystem::IsOpen(const stdfs::path& host) const { return open_->ByPath.count(host.string()) != 0; }
 
+std::optional<WinPath> HostFileSystem::DevicePath(const std::string& path) {
+    if (path.size() > kMaxPath || EndsWithSeparator(path)) return std::nullopt;
+    auto full = MakeFullPath(path, current_);
+    if (!full || full->Names.empty() || DeviceOf(full->Names.back()) == DeviceKind::None) return std::nullopt;
+    return full;
+}
+
 std::unique_ptr<File> HostFileSystem::Open(const std::string& path, OpenMode mode) {
+    // NUL takes writes in any existing folder and makes no file; the other devices are
+    // refused.
+    if (const auto device = DevicePath(path)) {
+        if (DeviceOf(device->Names.back()) != DeviceKind::Null) return nullptr;
+        const auto folder = LocateFull(device->Parent());
+        return folder && folder->IsDirectory ? std::make_unique<NullFile>() : nullptr;
+    }
     const auto where = Locate(path);
     // A path ending in a separator names a folder: no file is opened or made under it.
     if (!where || where->Full.IsRoot() || where->IsDirectory || where->TrailingSeparator) return nullptr;
@@ -317,9 +391,9 @@ std::unique_ptr<File> HostFileSystem::Open(const std::string& path, OpenMode mod
     if (fd < 0) return nullptr;
     if (mode == OpenMode::Create) {
         FolderRecords records(where->Host.parent_path());
-        auto& record = records.At(where->Host.filename().string());
-        if (!where->Exists) record.ShortName.clear();
-        record.Attributes.reset();
+        const std::string name = where->Host.filename().string();
+        if (!where->Exists) records.At(name).ShortName = ShortNameForNew(records, where->Host.parent_path(), name);
+        records.At(name).Attributes.reset();
         records.Save();
     }
     auto& count = open_->ByPath[key];
@@ -381,13 +455,14 @@ bool HostFileSystem::RenameFile(const std::string& from, const std::string& to) 
     std::optional<uint32_t> attributes;
     if (const auto* record = from_records.Find(source->Host.filename().string())) attributes = record->Attributes;
     from_records.Forget(source->Host.filename().string());
+    const std::string name = destination.filename().string();
     if (source->Host.parent_path() == destination.parent_path()) {
-        from_records.At(destination.filename().string()) = {attributes, ""};
+        from_records.At(name) = {attributes, ShortNameForNew(from_records, destination.parent_path(), name)};
         return from_records.Save();
     }
     from_records.Save();
     FolderRecords to_records(destination.parent_path());
-    to_records.At(destination.filename().string()) = {attributes, ""};
+    to_records.At(name) = {attributes, ShortNameForNew(to_records, destination.parent_path(), name)};
     return to_records.Save();
 }
 
@@ -397,7 +472,10 @@ bool HostFileSystem::CreateDirectory(const std::string& path) {
     std::error_code error;
     if (!stdfs::create_directory(where->Host, error)) return false;
     FolderRecords records(where->Host.parent_path());
-    records.Forget(where->Host.filename().string());
+    const std::string name = where->Host.filename().string();
+    records.Forget(name);
+    if (std::string shortName = ShortNameForNew(records, where->Host.parent_path(), name); !shortName.empty())
+        records.At(name).ShortName = std::move(shortName);
     records.Save();
     return true;
 }
@@ -430,8 +508,8 @@ bool HostFileSystem::SetCurrentDirectory(const std::string& path) {
 }
 
 std::vector<SearchRec> HostFileSystem::Find(const std::string& pattern, uint32_t attributeFilter) {
-    // The mask is the text after the last separator, taken as it stands (a trailing dot
-    // means something in a mask); the folder part goes through the usual path rules.
+    // The mask is the text after the last separator; the folder part goes through the
+    // usual path rules.
     const size_t cut = pattern.find_last_of("\\/");
     std::string folderText;
     std::string mask;
@@ -479,8 +557,11 @@ std::vector<SearchRec> HostFileSystem::Find(const std::string& pattern, uint32_t
     };
 
     if (!HasWildcards(mask)) {
-        const auto name = FindEntry(folder->Host, mask);
-        if (name) admit(NameFromHost(*name), entry(*name));
+        // A plain name follows the path rules: trailing dots and blanks go ("noext." finds
+        // "noext"), and "dir\." names the folder itself.
+        const auto where = Locate(pattern);
+        if (where && where->Exists && !where->Full.IsRoot())
+            admit(NameFromHost(where->Host.filename().string()), *where);
         return found;
     }
 
@@ -525,58 +606,42 @@ std::string HostFileSystem::ShortNameOf(const stdfs::path& folder, const std::st
     if (IsShortName(name)) return name;
     FolderRecords records(folder);
     if (const auto* record = records.Find(hostName); record && !record->ShortName.empty()) return record->ShortName;
-
-    std::set<std::string> used;
-    for (const auto& other : FolderEntries(folder)) {
-        const std::string otherName = NameFromHost(other);
-        if (IsShortName(otherName)) used.insert(UpperName(otherName));
-    }
-    for (const auto& [other, record] : records.All())
-        if (!record.ShortName.empty() && Present(folder / other)) used.insert(UpperName(record.ShortName));
-    std::string base;
-    std::string extension;
-    ShortNameParts(name, base, extension);
-    std::string shortName;
-    for (int number = 1;; ++number) {
-        shortName = MakeShortName(base, extension, number);
-        if (!used.count(shortName)) break;
-    }
+    // An entry made outside the backend gets its short name when it is first asked for.
+    std::string shortName = NextShortName(records, folder, hostName);
     records.At(hostName).ShortName = shortName;
     records.Save();
     return shortName;
 }
 
 std::string HostFileSystem::GetShortPathName(const std::string& path) {
-    const auto where = Locate(path);
-    if (!where || !where->Exists) return "";
-    std::string text{where->Full.Drive, ':'};
-    stdfs::path folder = root_ / std::string(1, static_cast<char>(FoldCase(where->Full.Drive) - 'A' + 'a'));
-    for (const auto& name : where->Full.Names) {
-        const auto stored = FindEntry(folder, name);
-        if (!stored) return "";
-        text += "\\" + ShortNameOf(folder, *stored);
-        folder /= *stored;
+    if (path.empty() || path.size() > kMaxPath) return "";
+    // Each name is replaced by its short form where it stands; the drive, the separators
+    // (forward slashes too), "." and ".." stay as given, so a relative path stays relative.
+    std::string text;
+    size_t at = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        text = path.substr(0, 2);
+        at = 2;
     }
-    if (where->Full.IsRoot() || EndsWithSeparator(path)) text += "\\";
-    // A plain relative path ("dir\file") keeps its relative form.
-    const bool relative = path.find(':') == std::string::npos && path[0] != '\\' && path[0] != '/';
-    size_t given = 0;
-    bool plain = relative;
-    for (size_t start = 0; relative && start < path.size();) {
-        size_t end = path.find_first_of("\\/", start);
+    while (at < path.size()) {
+        if (path[at] == '\\' || path[at] == '/') {
+            text += path[at++];
+            continue;
+        }
+        size_t end = path.find_first_of("\\/", at);
         if (end == std::string::npos) end = path.size();
-        const std::string name = path.substr(start, end - start);
-        if (name == "." || name == "..") plain = false;
-        if (!name.empty()) ++given;
-        start = end + 1;
+        const std::string name = path.substr(at, end - at);
+        at = end;
+        if (name == "." || name == "..") {
+            text += name;
+            continue;
+        }
+        const auto where = Locate(text + name);
+        if (!where || !where->Exists || where->Full.IsRoot()) return "";
+        text += ShortNameOf(where->Host.parent_path(), where->Host.filename().string());
     }
-    if (plain && given > 0 && given <= where->Full.Names.size()) {
-        size_t cut = text.size();
-        if (EndsWithSeparator(text)) --cut;
-        for (size_t i = 0; i < given; ++i) cut = text.rfind('\\', cut - 1);
-        return text.substr(cut + 1);
-    }
-    return text;
+    const auto whole = Locate(path);
+    return whole && whole->Exists ? text : "";
 }
 
 std::string HostFileSystem::GetFullPathName(const std::string& path) {
@@ -588,6 +653,6 @@ std::string HostFileSystem::GetFullPathName(const std::string& path) {
     return text.size() > kMaxPath ? "" : text;
 }
 
-std::string HostFileSystem::GetWindowsDirectory() { return "C:\\WINDOWS"; }
+std::string HostFileSystem::GetWindowsDirectory() { return kWindowsDirectory; }
 
 }  // namespace tarnwick::platform::host

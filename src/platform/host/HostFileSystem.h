@@ -68,6 +68,8 @@ public:
 
 private:
     std::optional<Located> LocateFull(const WinPath& full);
+    // The full path when its last name stands for a device (NUL, CON, ...).
+    std::optional<WinPath> DevicePath(const std::string& path);
     uint32_t AttributesOf(const Located& where);
     bool IsOpen(const stdfs::path& host) const;
     std::string ShortNameOf(const stdfs::path& folder, const std::string& hostName);

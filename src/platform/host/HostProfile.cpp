@@ -86,9 +86,11 @@ public:
         while (!value.empty() && IsBlank(value.back())) value.pop_back();
         const auto lines = Load(file);
         const auto [first, last] = FindSection(lines, section);
+        // Blanks around the key name asked for go, as they go from the names in the file.
+        const std::string name = Trim(key);
         for (size_t i = first; i < last; ++i) {
             const Line line = Classify(lines[i]);
-            if (line.Kind == Line::Key && EqualNames(line.Name, key)) {
+            if (line.Kind == Line::Key && EqualNames(line.Name, name)) {
                 value = Unquote(line.Value);
                 break;
             }
@@ -110,7 +112,9 @@ public:
         const std::string path = Resolve(file);
         auto lines = Load(file);
         const auto [first, last] = FindSection(lines, section);
-        // Leading blanks are not written (they would be dropped on reading anyway).
+        // The key is found without the blanks around its name; leading blanks are not
+        // written (they would be dropped on reading anyway).
+        const std::string name = Trim(key);
         const std::string newLine = TrimStart(key) + "=" + TrimStart(value);
         if (first == lines.size() + 1) {
             if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
@@ -122,7 +126,7 @@ public:
             for (size_t i = first; i < last; ++i) {
                 const Line line = Classify(lines[i]);
                 if (!Trim(lines[i]).empty()) lastContent = i + 1;
-                if (line.Kind == Line::Key && EqualNames(line.Name, key)) {
+                if (line.Kind == Line::Key && EqualNames(line.Name, name)) {
                     lines[i] = line.Name + "=" + TrimStart(value);
                     replaced = true;
                     break;
@@ -158,8 +162,8 @@ private:
     // that it keeps its attributes (a hidden INI file stays writable, a read-only one not).
     bool Store(const std::string& path, const std::string& text) {
         const auto where = files_.Locate(path);
-        if (!where) return false;
-        if (!where->Exists) {
+        // A new file (or the NUL device, which no path locates) is made like any other.
+        if (!where || !where->Exists) {
             auto out = files_.Open(path, OpenMode::Create);
             return out && out->Write(text.data(), static_cast<int32_t>(text.size())) ==
                               static_cast<int32_t>(text.size()) && out->Close();
@@ -170,7 +174,9 @@ private:
         check.reset();
         std::ofstream out(where->Host, std::ios::binary | std::ios::trunc);
         out << text;
-        return static_cast<bool>(out.flush());
+        if (!out.flush()) return false;
+        // Writing sets the archive attribute again, as it does for any file written.
+        return files_.SetAttributes(path, (files_.GetAttributes(path) & ~faNormal) | faArchive);
     }
 
     // A bare file name lies in the Windows directory.

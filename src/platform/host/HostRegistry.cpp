@@ -12,13 +12,16 @@
 // Strings that the quoted form cannot carry (control characters) are written as hex(1)
 // with their terminating zero; both forms read back as REG_SZ. Key and value names are
 // compared without regard to letter case and keep the spelling they were created with.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Exceptions.h"
+#include "platform/LittleEndian.h"
 #include "platform/host/HostBackend.h"
+#include "platform/host/Layout.h"
 #include "platform/host/WinPath.h"
 
 namespace tarnwick::platform::host {
@@ -40,6 +43,12 @@ struct Key {
     std::string Path;  // "HKEY_LOCAL_MACHINE\Software\Vendor"
     std::vector<Value> Values;
 };
+
+Value StringValue(const std::string& name, const std::string& text) {
+    Value value{name, kRegSz, {text.begin(), text.end()}};
+    value.Data.push_back(0);
+    return value;
+}
 
 const char* RootName(RootKey root) {
     switch (root) {
@@ -131,8 +140,8 @@ bool ParseValueLineOrThrow(const std::string& line, Value& value) {
     if (data.rfind("dword:", 0) == 0) {
         const uint32_t number = static_cast<uint32_t>(std::stoul(data.substr(6), nullptr, 16));
         value.Type = kRegDword;
-        value.Data = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number >> 16),
-                      static_cast<uint8_t>(number >> 24)};
+        value.Data.assign(4, 0);
+        le::PutU32(value.Data.data(), number);
         return true;
     }
     if (data.rfind("hex:", 0) == 0) {
@@ -167,8 +176,7 @@ std::string FormatValue(const Value& value) {
     if (value.Type == kRegDword && value.Data.size() == 4) {
         char number[16];
         std::snprintf(number, sizeof number, "dword:%08x",
-                      static_cast<unsigned>(value.Data[0] | value.Data[1] << 8 | value.Data[2] << 16 |
-                                            static_cast<uint32_t>(value.Data[3]) << 24));
+                      static_cast<unsigned>(le::U32(value.Data.data())));
         return line + number;
     }
     if (value.Type == 3) return line + "hex:" + HexBytes(value.Data);
@@ -297,9 +305,9 @@ public:
     }
 
     void WriteInteger(const std::string& name, uint32_t value) override {
-        Write(name, kRegDword,
-              {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-               static_cast<uint8_t>(value >> 24)});
+        std::vector<uint8_t> data(4);
+        le::PutU32(data.data(), value);
+        Write(name, kRegDword, std::move(data));
     }
 
     bool ValueExists(const std::string& name) override {
@@ -334,13 +342,22 @@ private:
 
 class HostRegistry : public Registry {
 public:
-    // A fresh registry holds the keys every Windows has.
+    // A fresh registry holds what every Windows has and programs read: the program files
+    // folders, the key of the uninstall registrations and the user's shell folders. An
+    // existing registry file is never seeded again.
     explicit HostRegistry(stdfs::path file) : file_(file) {
         std::error_code error;
         if (stdfs::exists(file, error)) return;
+        const std::string currentVersion = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion";
+        Key shellFolders{"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", {}};
+        for (const auto& folder : kShellFolders)
+            shellFolders.Values.push_back(StringValue(folder.ValueName, std::string(kWindowsDirectory) + "\\" + folder.Below));
         file_.Save({{"HKEY_LOCAL_MACHINE\\Software", {}},
-                    {"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion", {}},
-                    {"HKEY_CURRENT_USER\\Software", {}}});
+                    {currentVersion,
+                     {StringValue("ProgramFilesDir", kProgramFilesDir), StringValue("CommonFilesDir", kCommonFilesDir)}},
+                    {currentVersion + "\\Uninstall", {}},
+                    {"HKEY_CURRENT_USER\\Software", {}},
+                    shellFolders});
     }
 
     std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, bool create) override {
@@ -396,6 +413,23 @@ public:
         if (names.empty()) return true;
         auto keys = file_.Load();
         return KeyPresent(keys, full);
+    }
+
+    std::vector<std::string> SubKeyNames(RootKey root, const std::string& path) override {
+        std::vector<std::string> names;
+        if (!SplitKeyPath(path, names)) return {};
+        std::string full = RootName(root);
+        for (const auto& name : names) full += "\\" + name;
+        std::vector<std::string> subkeys;
+        for (const auto& key : file_.Load()) {
+            if (!IsWithin(key.Path, full)) continue;
+            const std::string rest = key.Path.substr(full.size() + 1);
+            const std::string name = rest.substr(0, rest.find('\\'));
+            const bool known = std::any_of(subkeys.begin(), subkeys.end(),
+                                           [&](const std::string& other) { return EqualNames(other, name); });
+            if (!name.empty() && !known) subkeys.push_back(name);
+        }
+        return subkeys;
     }
 
 private:

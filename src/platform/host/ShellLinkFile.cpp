@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/LittleEndian.h"
 #include "platform/host/WinPath.h"
 
 namespace tarnwick::platform::host {
@@ -20,12 +21,14 @@ constexpr uint32_t kShowNormal = 1;
 class Writer {
 public:
     void U16(uint32_t v) {
-        bytes_.push_back(static_cast<uint8_t>(v));
-        bytes_.push_back(static_cast<uint8_t>(v >> 8));
+        uint8_t bytes[2];
+        le::PutU16(bytes, static_cast<uint16_t>(v));
+        Bytes(bytes, sizeof bytes);
     }
     void U32(uint32_t v) {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
+        uint8_t bytes[4];
+        le::PutU32(bytes, v);
+        Bytes(bytes, sizeof bytes);
     }
     void U64(uint64_t v) {
         U32(static_cast<uint32_t>(v));
@@ -81,7 +84,8 @@ std::vector<uint8_t> BuildShellLink(const ShellLink& link, const LinkTargetFacts
     out.U64(target.WriteTime);  // access
     out.U64(target.WriteTime);  // write
     out.U32(target.Size);
-    out.U32(static_cast<uint32_t>(link.IconIndex));
+    // An icon index without an icon file means nothing and is not kept.
+    out.U32(link.IconFile.empty() ? 0 : static_cast<uint32_t>(link.IconIndex));
     out.U32(kShowNormal);
     out.U16(0);  // hot key
     out.U16(0);

@@ -29,6 +29,9 @@ uint32_t CodePointOf(unsigned char c) {
 
 char ByteOf(uint32_t codePoint) {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
+    // The five bytes the code page leaves undefined stand for the control characters of
+    // their own value, both ways.
+    if (codePoint < 0xA0 && kCp1252High[codePoint - 0x80] == 0) return static_cast<char>(codePoint);
     for (int i = 0; i < 32; ++i)
         if (kCp1252High[i] == codePoint) return static_cast<char>(0x80 + i);
     return '?';
@@ -42,34 +45,62 @@ bool IsShortNameChar(char c) {
     return true;
 }
 
-// Name matching with '*' and '?', letter case ignored; a '?' also matches the end of the name.
-bool MatchFrom(const std::string& name, size_t n, const std::string& mask, size_t m) {
-    while (m < mask.size()) {
-        const char pc = mask[m];
-        if (pc == '*') {
-            while (m < mask.size() && mask[m] == '*') ++m;
-            if (m == mask.size()) return true;
-            for (size_t k = n; k <= name.size(); ++k)
-                if (MatchFrom(name, k, mask, m)) return true;
-            return false;
-        }
-        if (n == name.size()) {
-            // At the end of the name '?' may stand for nothing, and so may ".*" (an
-            // extension that is not there).
-            if (pc == '.') {
-                size_t rest = m + 1;
-                while (rest < mask.size() && mask[rest] == '*') ++rest;
-                return rest == mask.size() && rest > m + 1;
-            }
-            if (pc != '?') return false;
-            ++m;
-            continue;
-        }
-        if (pc != '?' && FoldCase(pc) != FoldCase(name[n])) return false;
-        ++n;
-        ++m;
+// Name matching the way Windows NT searches: the mask is first translated (a "?" becomes a
+// DOS question mark, a "*" before a dot a DOS star, a dot before "?" or "*" a DOS dot), then
+// matched with these rules: "*" any run of characters; DOS star any run that does not take
+// the name's last dot; DOS question mark one character, or nothing at a dot or the end of
+// the name; DOS dot a dot, or nothing at the end of the name.
+enum : int { kStar = 256, kDosStar, kDosQm, kDosDot };
+
+std::vector<int> TranslateMask(const std::string& mask) {
+    std::vector<int> expression;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const char next = i + 1 < mask.size() ? mask[i + 1] : '\0';
+        if (mask[i] == '?')
+            expression.push_back(kDosQm);
+        else if (mask[i] == '*')
+            expression.push_back(next == '.' ? kDosStar : kStar);
+        else if (mask[i] == '.' && (next == '?' || next == '*'))
+            expression.push_back(kDosDot);
+        else
+            expression.push_back(static_cast<unsigned char>(FoldCase(mask[i])));
     }
-    return n == name.size();
+    return expression;
+}
+
+bool MatchExpression(const std::string& name, const std::vector<int>& expression) {
+    const size_t lastDot = name.rfind('.');
+    // done[n][m]: whether name from n matches the expression from m (tabled, masks may
+    // hold many stars).
+    const size_t width = expression.size() + 1;
+    std::vector<signed char> memo((name.size() + 1) * width, -1);
+    auto match = [&](auto& self, size_t n, size_t m) -> bool {
+        if (m == expression.size()) return n == name.size();
+        signed char& known = memo[n * width + m];
+        if (known >= 0) return known != 0;
+        const bool atEnd = n == name.size();
+        bool result = false;
+        switch (expression[m]) {
+            case kStar:
+                result = self(self, n, m + 1) || (!atEnd && self(self, n + 1, m));
+                break;
+            case kDosStar:
+                result = self(self, n, m + 1) || (!atEnd && n != lastDot && self(self, n + 1, m));
+                break;
+            case kDosQm:
+                result = atEnd || name[n] == '.' ? self(self, n, m + 1) : self(self, n + 1, m + 1);
+                break;
+            case kDosDot:
+                result = atEnd ? self(self, n, m + 1) : name[n] == '.' && self(self, n + 1, m + 1);
+                break;
+            default:
+                result = !atEnd && static_cast<unsigned char>(FoldCase(name[n])) == expression[m] &&
+                         self(self, n + 1, m + 1);
+        }
+        known = result ? 1 : 0;
+        return result;
+    };
+    return match(match, 0, 0);
 }
 
 }  // namespace
@@ -111,12 +142,20 @@ std::optional<WinPath> MakeFullPath(const std::string& path, const WinPath& curr
     while (start <= rest.size()) {
         size_t end = start;
         while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-        const std::string name = rest.substr(start, end - start);
+        std::string name = rest.substr(start, end - start);
         if (name == "..") {
             if (!result.Names.empty()) result.Names.pop_back();
         } else if (name != "." && !name.empty()) {
-            std::string trimmed = TrimNameEnd(name);
-            if (!trimmed.empty()) result.Names.push_back(std::move(trimmed));
+            if (end == rest.size()) {
+                // The last name loses its trailing dots and blanks.
+                name = TrimNameEnd(name);
+            } else if (name.back() == '.') {
+                // A folder name on the way loses one trailing dot; its blanks stay ("dir \x"
+                // lies in the folder "dir ").
+                name.pop_back();
+                if (name == "." || name == "..") return std::nullopt;
+            }
+            if (!name.empty()) result.Names.push_back(std::move(name));
         }
         start = end + 1;
     }
@@ -131,6 +170,18 @@ bool IsValidName(const std::string& name) {
             if (c == bad) return false;
     }
     return true;
+}
+
+DeviceKind DeviceOf(const std::string& name) {
+    // The part before the first dot, without trailing blanks, names the device.
+    std::string base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    base = UpperName(base);
+    if (base == "NUL") return DeviceKind::Null;
+    if (base == "CON" || base == "PRN" || base == "AUX") return DeviceKind::Other;
+    if (base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '1' && base[3] <= '9')
+        return DeviceKind::Other;
+    return DeviceKind::None;
 }
 
 bool HasWildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
@@ -158,11 +209,10 @@ std::string UpperName(const std::string& name) {
 }
 
 bool MatchesMask(const std::string& name, const std::string& mask) {
-    // Trailing dots of a mask go, as they go from any name ("*." is "*").
-    std::string trimmed = mask;
-    while (!trimmed.empty() && trimmed.back() == '.') trimmed.pop_back();
+    // Trailing dots and blanks of a mask go, as they go from any last name ("*." is "*").
+    const std::string trimmed = TrimNameEnd(mask);
     if (trimmed.empty() || trimmed == "*.*" || trimmed == "*") return true;
-    return MatchFrom(name, 0, trimmed, 0);
+    return MatchExpression(name, TranslateMask(trimmed));
 }
 
 bool IsShortName(const std::string& name) {

@@ -26,8 +26,9 @@ struct WinPath {
 
 // Makes path absolute against current (itself absolute): "C:\a", "\a" (root of the current
 // drive), "a\b" (below the current directory), "D:a" (relative on drive D). Forward slashes
-// count as backslashes. ".." stops at the drive root, a final name loses trailing dots and
-// blanks. Empty on a path that cannot stand for a local file (empty, a UNC path, a bad drive).
+// count as backslashes. ".." stops at the drive root; the last name loses its trailing dots
+// and blanks, a folder name on the way one trailing dot (its blanks stay). Empty on a path
+// that cannot stand for a local file (empty, a UNC path, a bad drive).
 std::optional<WinPath> MakeFullPath(const std::string& path, const WinPath& current);
 
 // True when name is allowed as a file name: not empty, no control characters and none of
@@ -35,14 +36,21 @@ std::optional<WinPath> MakeFullPath(const std::string& path, const WinPath& curr
 bool IsValidName(const std::string& name);
 bool HasWildcards(const std::string& name);
 
+// The DOS devices that a name stands for whatever folder it is in: NUL, CON, PRN, AUX,
+// COM1 to COM9 and LPT1 to LPT9, letter case ignored, also with an extension ("nul.txt")
+// and with blanks before it ("NUL .txt").
+enum class DeviceKind { None, Null, Other };
+DeviceKind DeviceOf(const std::string& name);
+
 // Letter case folded the way the ANSI file functions compare names (code page 1252).
 char FoldCase(char c);
 bool EqualNames(const std::string& a, const std::string& b);
 std::string UpperName(const std::string& name);
 
-// Windows name matching for searches: '*' any run of characters, '?' one character (or
-// none at the end of the name), ".*" at the end also matches a name without extension,
-// "*.*" every name; trailing dots of the mask are dropped. Letter case is ignored.
+// Windows NT name matching for searches: '*' any run of characters, '?' one character (or
+// none before a dot and at the end of the name), a dot before a wildcard also matches the
+// end of a name without extension ("noext.*", "*.*.*"), "*.*" every name; trailing dots
+// and blanks of the mask are dropped. Letter case is ignored.
 bool MatchesMask(const std::string& name, const std::string& mask);
 
 // True when name already is a valid 8.3 name (it then serves as its own short name).

@@ -1,5 +1,6 @@
 #include "platform/win32/WinApi.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,23 @@ public:
         return SectionKeys(file, section, SIZE_MAX);
     }
 
+    void WriteString(const std::string& file, const std::string& section, const std::string& key,
+                     const std::string& value) override {
+        // The file as the profile functions find it: a bare name lies in the Windows directory.
+        std::string named = file;
+        if (file.find_first_of("\\/:") == std::string::npos) {
+            char windows[MAX_PATH + 1] = {};
+            GetWindowsDirectoryA(windows, sizeof windows);
+            named = std::string(windows) + "\\" + file;
+        }
+        // A read-only file is refused as Windows refuses it (Wine run as root would write).
+        const DWORD attributes = FitsPath(named) ? GetFileAttributesA(named.c_str()) : INVALID_FILE_ATTRIBUTES;
+        const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+        if (!FitsPath(named) || readOnly ||
+            !WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()))
+            throw EOSError(FormatMessage("Unable to write to %s", named));
+    }
+
 private:
     // The key names that fit a buffer of room bytes.
     static std::vector<std::string> SectionKeys(const std::string& file, const std::string& section, size_t room) {
@@ -51,35 +69,18 @@ private:
         }
         std::vector<std::string> keys;
         size_t used = 1;
+        // The list ends at the length the call answered: a line "=x" gives an empty name
+        // in the middle of it, which is no key but does not end the list.
         for (size_t at = 0; at < length;) {
-            const size_t end = buffer.find('\0', at);
-            const std::string name = buffer.substr(at, (end == std::string::npos ? length : end) - at);
-            if (name.empty()) break;
+            const size_t end = std::min<size_t>(buffer.find('\0', at), length);
+            const std::string name = buffer.substr(at, end - at);
+            at = end + 1;
+            if (name.empty()) continue;
             used += name.size() + 1;
             if (used > room) break;
             keys.push_back(name);
-            at += name.size() + 1;
         }
         return keys;
-    }
-
-public:
-
-    void WriteString(const std::string& file, const std::string& section, const std::string& key,
-                     const std::string& value) override {
-        // The file as the profile functions find it: a bare name lies in the Windows directory.
-        std::string named = file;
-        if (file.find_first_of("\\/:") == std::string::npos) {
-            char windows[MAX_PATH + 1] = {};
-            GetWindowsDirectoryA(windows, sizeof windows);
-            named = std::string(windows) + "\\" + file;
-        }
-        // A read-only file is refused as Windows refuses it (Wine run as root would write).
-        const DWORD attributes = FitsPath(named) ? GetFileAttributesA(named.c_str()) : INVALID_FILE_ATTRIBUTES;
-        const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-        if (!FitsPath(named) || readOnly ||
-            !WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()))
-            throw EOSError(FormatMessage("Unable to write to %s", named));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/win32/WinApi.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/win32/Win32Backend.h"
@@ -100,6 +101,20 @@ public:
         if (RegOpenKeyExA(RootHandle(root), Relative(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
         RegCloseKey(key);
         return true;
+    }
+
+    std::vector<std::string> SubKeyNames(RootKey root, const std::string& path) override {
+        HKEY opened = nullptr;
+        if (RegOpenKeyExA(RootHandle(root), Relative(path).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return {};
+        UniqueKey key(opened);
+        std::vector<std::string> names;
+        char name[256];
+        for (DWORD index = 0;; ++index) {
+            DWORD size = sizeof name;
+            if (RegEnumKeyExA(key.get(), index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            names.emplace_back(name, size);
+        }
+        return names;
     }
 
 private:

@@ -39,6 +39,12 @@ public:
         if (linkPath.empty() || !FitsPath(linkPath) || !FitsPath(link.Target) || !FitsPath(link.WorkingDirectory) ||
             !FitsPath(link.IconFile))
             return false;
+        // Saving creates the file anew, which Windows refuses over a read-only, hidden or
+        // system file; Wine run as root writes it, so the rule is checked here.
+        const DWORD existing = GetFileAttributesA(linkPath.c_str());
+        if (existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY) &&
+            (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+            return false;
         ComScope com;
         IShellLinkA* rawLink = nullptr;
         if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,

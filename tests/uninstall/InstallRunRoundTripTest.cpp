@@ -1,0 +1,193 @@
+// The example application installed by the install run, then removed by uninstall mode
+// started as Windows starts it from the list of installed software: the virtual Windows is
+// as it was before, apart from what the user added and what the runs leave on purpose.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "UninstallTestSupport.h"
+#include "install/InstallRun.h"
+#include "install/UninstallLog.h"
+#include "platform/Platform.h"
+#include "startup/InstallPlan.h"
+#include "startup/RunMode.h"
+#include "startup/Workspace.h"
+#include "uninstall/SelfRemoval.h"
+#include "uninstall/UninstallRun.h"
+#include "uninstall/UninstallStart.h"
+#include "utilities/ShellUtils.h"
+
+namespace tarnwick::test {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::string HostText(const stdfs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text + "\n") {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        line.clear();
+    }
+    return lines;
+}
+
+std::vector<std::string> ListSection(const std::string& script, const std::string& name) {
+    std::vector<std::string> entries;
+    bool inside = false;
+    for (const auto& line : TextLines(script)) {
+        if (!line.empty() && line[0] == '[') {
+            inside = line == "[" + name + "]";
+            continue;
+        }
+        if (inside && !line.empty()) entries.push_back(line);
+    }
+    return entries;
+}
+
+class InstallRunRoundTrip : public VirtualWindowsTest {
+protected:
+    InstallRunRoundTrip() { startup::ResetWorkspaceState(); }
+    ~InstallRunRoundTrip() override { startup::ResetWorkspaceState(); }
+
+    // The workspace as the bootstrap window leaves it, and the script's lists read.
+    install::InstallChoices StageSampleApplication() {
+        const stdfs::path app = TARNWICK_EXAMPLE_APP;
+        startup::WorkDir = utilities::WindowsDir() + "\\Temp\\twk2000_120000\\";
+        windows.CreateDirectories(startup::WorkDir);
+        const auto work = platform::HostPathOf(startup::WorkDir);
+        stdfs::copy(app, work / "sample-app", stdfs::copy_options::recursive);
+        for (const char* file : {"install.cfg", "finstall.cfg"})
+            stdfs::copy_file(app / file, work / file, stdfs::copy_options::overwrite_existing);
+        windows.WriteFileBytes(startup::WorkDir + "setup.exe", "setup program");
+
+        const auto script = HostText(app / "install.cfg");
+        startup::InstallFiles = TextLines(HostText(app / "finstall.cfg"));
+        startup::DesktopEntries = ListSection(script, "Desktop");
+        startup::AutoexecLines = ListSection(script, "Autoexec.bat");
+        for (const auto& entry : ListSection(script, "Launch Applications"))
+            startup::ExternalApps.push_back(startup::WorkDir + entry.substr(2));
+        const auto cfg = startup::WorkDir + "install.cfg";
+        const int count = std::stoi(platform::Profiles().ReadString(cfg, "INI\\Registry", "Count", "0"));
+        for (int i = 0; i < count; ++i)
+            startup::IniRegEntries.push_back(
+                platform::Profiles().ReadString(cfg, "INI\\Registry", "INIREG " + std::to_string(i), ""));
+        startup::LogoFile = "sample-app\\logo.bmp";
+        startup::BackgroundBitmap = "sample-app\\back.bmp";
+        startup::Main_Dir = installDir;
+        startup::BuildInstallPlan();
+
+        install::InstallChoices choices;
+        choices.Title = platform::Profiles().ReadString(cfg, "Setup Screen", "Text Line 1", "");
+        choices.CheckBox1 = true;
+        choices.CheckBox2 = true;
+        choices.ShortcutRows = {true, true, true, true, false, false, true, true, false};
+        return choices;
+    }
+
+    const std::string installDir = "C:\\Program Files\\Tarnwick Sample\\";
+};
+
+class NullInstallPage : public install::InstallPage {
+public:
+    void MarkGreen(install::StatusMark) override {}
+    void SetLabel(install::PageLabel, const std::string&) override {}
+    void SetProgressMax(int) override {}
+    void SetProgressPosition(int) override {}
+    void ProcessMessages() override {}
+    void ReportSkipped(const std::string& message) override { Notes.push_back(message); }
+    void ReportFailure(const std::string& message) override { Notes.push_back(message); }
+    void ShowFinishPage() override {}
+    void Close() override {}
+    std::vector<std::string> Notes;
+};
+
+TEST_F(InstallRunRoundTrip, SampleApplicationInstalledAndRemovedAgain) {
+    ViewerInstallation machine;  // only its shell folders and the other program are used
+    machine.PrepareMachine(windows);
+    const auto before = ListRoot(windows.Root());
+
+    NullInstallPage installPage;
+    const auto choices = StageSampleApplication();
+    const auto outcome = install::RunInstall(choices, installPage);
+    ASSERT_TRUE(outcome.Completed) << outcome.Error;
+    install::Finished1Click({}, installPage);
+    const auto logFiles = install::UninstallLog::InDirectory(installDir).Files();
+    const auto logKeys = install::UninstallLog::InDirectory(installDir).RegistryKeys();
+    ASSERT_FALSE(logFiles.empty());
+    ASSERT_FALSE(logKeys.empty());
+
+    // The user's own files: one in a folder of the installation (goes with it) and one in a
+    // program group's subfolder (stays, and so does the group).
+    windows.WriteFileBytes(installDir + "saves\\game1.sav", "saved game");
+    const std::string group = utilities::ShellFolderPath(utilities::sfStartMenu) + "Tarnwick Sample\\";
+    windows.CreateDirectories(group + "Mine");
+    windows.WriteFileBytes(group + "Mine\\own.lnk", "user shortcut");
+    const auto installed = ListRoot(windows.Root());
+
+    // Windows starts the registered command from a folder of its own.
+    const auto command = uninstall::RegisteredUninstallCommand(choices.Title);
+    ASSERT_EQ(command.front(), '"');
+    ASSERT_TRUE(platform::Files().SetCurrentDirectory(utilities::WindowsDir()));
+    startup::CommandLine args;
+    std::string rest = command.substr(command.find("\" ") + 2);
+    while (!rest.empty()) args.push_back(utilities::SplitFirst(rest, ' '));
+    ASSERT_TRUE(startup::DecideRunMode(args));
+    startup::InitWorkspace(args);
+    const auto start = uninstall::StartUninstallMode(args);
+    ASSERT_TRUE(start.RemoveOffered);
+    EXPECT_EQ(start.TextInfo1, choices.Title);
+    EXPECT_EQ(start.Target.WorkDir, installDir);
+
+    RecordingPage page;
+    page.Answers = {uninstall::TConfirmAnswer::caAll};
+    const auto result = uninstall::removeClick(page, start.Target);
+    uninstall::StartSelfRemovalScript(start.ScriptPath, true);
+    EXPECT_TRUE(result.TreeRemoved);
+    EXPECT_TRUE(result.RegistrationDeleted);
+    // The only thing spared: the Quick Launch folder, empty now, which Windows keeps.
+    EXPECT_EQ(result.Spared, std::vector<std::string>{utilities::WindowsDir() +
+                                                      "\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch\\"});
+    EXPECT_EQ(page.Steps, 2 * static_cast<int>(logFiles.size()));
+
+    const auto after = ListRoot(windows.Root());
+    auto expected = before.Files;
+    for (const auto* kept : {"c/WINDOWS/Start Menu/Tarnwick Sample", "c/WINDOWS/Start Menu/Tarnwick Sample/Mine",
+                             "c/WINDOWS/Start Menu/Tarnwick Sample/Mine/own.lnk"})
+        expected[kept] = installed.Files.at(kept);
+    ASSERT_TRUE(after.Files.count("c/WINDOWS/Temp/twk2000.bat"));
+    expected["c/WINDOWS/Temp/twk2000.bat"] = after.Files.at("c/WINDOWS/Temp/twk2000.bat");
+    EXPECT_EQ(after.Files, expected);
+
+    // The registry: what was there is unchanged; what is new is an empty parent of a
+    // logged key, which the install run made on the way and did not log.
+    for (const auto& [key, values] : before.Registry) {
+        ASSERT_TRUE(after.Registry.count(key)) << key;
+        EXPECT_EQ(after.Registry.at(key), values) << key;
+    }
+    for (const auto& [key, values] : after.Registry) {
+        if (before.Registry.count(key)) continue;
+        EXPECT_TRUE(values.empty()) << key;
+        const auto name = key.substr(1, key.size() - 2);
+        const bool parentOfLogged = std::any_of(logKeys.begin(), logKeys.end(), [&](const std::string& logged) {
+            return logged.size() > name.size() && logged.compare(0, name.size() + 1, name + "\\") == 0;
+        });
+        EXPECT_TRUE(parentOfLogged) << key;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::test

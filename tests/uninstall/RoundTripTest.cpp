@@ -1,0 +1,117 @@
+// Install-then-uninstall round trips on the virtual Windows: everything the installation
+// made goes, what the user added below the installation's outside folders stays, and
+// nothing else on the machine changes.
+#include <gtest/gtest.h>
+
+#include "UninstallTestSupport.h"
+#include "platform/Platform.h"
+#include "startup/RunMode.h"
+#include "startup/Workspace.h"
+#include "uninstall/SelfRemoval.h"
+#include "uninstall/UninstallRun.h"
+#include "uninstall/UninstallStart.h"
+
+namespace tarnwick::test {
+namespace {
+
+#ifndef _WIN32
+
+class RoundTripTest : public VirtualWindowsTest {
+protected:
+    RoundTripTest() { startup::ResetWorkspaceState(); }
+    ~RoundTripTest() override { startup::ResetWorkspaceState(); }
+
+    ViewerInstallation viewer;
+};
+
+// What a run leaves on purpose: the parents the install run created for its registry keys
+// (they are not in the log) and the self-removal script in the temporary folder.
+void ExpectOnlyIntendedChanges(const RootListing& before, const RootListing& after,
+                               const std::map<std::string, std::string>& userFiles) {
+    auto expectedFiles = before.Files;
+    for (const auto& [path, digest] : userFiles) expectedFiles[path] = digest;
+    expectedFiles["c/WINDOWS/Temp/twk2000.bat"] = after.Files.count("c/WINDOWS/Temp/twk2000.bat")
+                                                      ? after.Files.at("c/WINDOWS/Temp/twk2000.bat")
+                                                      : "missing script";
+    EXPECT_EQ(after.Files, expectedFiles);
+
+    auto expectedRegistry = before.Registry;
+    expectedRegistry["[HKEY_LOCAL_MACHINE\\Software\\Viewer]"];
+    expectedRegistry["[HKEY_CURRENT_USER\\Software\\Viewer]"];
+    expectedRegistry["[HKEY_CLASSES_ROOT\\.viewer]"];
+    EXPECT_EQ(after.Registry, expectedRegistry);
+}
+
+TEST_F(RoundTripTest, StartedInTheInstallationDirectoryRemovesEverythingItInstalled) {
+    viewer.PrepareMachine(windows);
+    const auto before = ListRoot(windows.Root());
+    viewer.Install(windows);
+    // The user adds files: directly in a folder the installation filled (they go with its
+    // "*.*" key), in a subfolder of it (kept) and in the installation directory (which
+    // goes as a whole).
+    windows.CreateDirectories(viewer.DataDir + "Notes");
+    windows.WriteFileBytes(viewer.DataDir + "Notes\\mine.txt", "user notes");
+    windows.WriteFileBytes(viewer.DataDir + "scratch.txt", "user scratch");
+    windows.CreateDirectories(viewer.InstallDir + "Help\\Mine");
+    windows.WriteFileBytes(viewer.InstallDir + "Help\\Mine\\own.txt", "user help");
+    windows.CreateDirectories(viewer.Programs + "Viewer\\Mine");
+    windows.WriteFileBytes(viewer.Programs + "Viewer\\Mine\\own.lnk", "user shortcut");
+    const auto installed = ListRoot(windows.Root());
+
+    ASSERT_TRUE(platform::Files().SetCurrentDirectory(viewer.InstallDir));
+    ASSERT_TRUE(startup::DecideRunMode({}));
+    startup::InitWorkspace({});
+    const auto start = uninstall::StartUninstallMode({});
+    ASSERT_TRUE(start.RemoveOffered);
+    EXPECT_EQ(start.TextInfo1, "Viewer 1.0");
+
+    RecordingPage page;
+    page.Answers = {uninstall::TConfirmAnswer::caAll};
+    const auto result = uninstall::removeClick(page, start.Target);
+    uninstall::StartSelfRemovalScript(start.ScriptPath, true);
+
+    EXPECT_TRUE(page.Closed);
+    EXPECT_EQ(page.Questions.size(), 1u);
+    EXPECT_TRUE(result.RegistrationDeleted);
+    EXPECT_TRUE(result.TreeRemoved);
+    EXPECT_FALSE(windows.Exists(viewer.InstallDir));
+    EXPECT_FALSE(windows.Exists(viewer.StartMenu + "Viewer"));
+    const auto after = ListRoot(windows.Root());
+    ExpectOnlyIntendedChanges(before, after,
+                              {{"c/Program Files/Viewer Data", "<dir>"},
+                               {"c/Program Files/Viewer Data/Notes", "<dir>"},
+                               {"c/Program Files/Viewer Data/Notes/mine.txt",
+                                installed.Files.at("c/Program Files/Viewer Data/Notes/mine.txt")},
+                               {"c/WINDOWS/Start Menu/Programs/Viewer", "<dir>"},
+                               {"c/WINDOWS/Start Menu/Programs/Viewer/Mine", "<dir>"},
+                               {"c/WINDOWS/Start Menu/Programs/Viewer/Mine/own.lnk",
+                                installed.Files.at("c/WINDOWS/Start Menu/Programs/Viewer/Mine/own.lnk")}});
+}
+
+TEST_F(RoundTripTest, StartedFromTheListOfInstalledSoftwareRemovesTheSame) {
+    for (const bool quoted : {true, false}) {
+        SCOPED_TRACE(quoted ? "quoted command" : "unquoted command");
+        startup::ResetWorkspaceState();
+        viewer.PrepareMachine(windows);
+        const auto before = ListRoot(windows.Root());
+        viewer.Install(windows, quoted);
+
+        // Windows starts the registered command from a folder of its own.
+        ASSERT_TRUE(platform::Files().SetCurrentDirectory(viewer.Windows));
+        const startup::CommandLine args{"Viewer", "1.0"};
+        ASSERT_TRUE(startup::DecideRunMode(args));
+        startup::InitWorkspace(args);
+        const auto start = uninstall::StartUninstallMode(args);
+        ASSERT_TRUE(start.RemoveOffered);
+        EXPECT_EQ(start.Target.WorkDir, viewer.InstallDir);
+
+        RecordingPage page;
+        uninstall::removeClick(page, start.Target);
+        ExpectOnlyIntendedChanges(before, ListRoot(windows.Root()), {});
+    }
+}
+
+#endif
+
+}  // namespace
+}  // namespace tarnwick::test
