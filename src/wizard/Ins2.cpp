@@ -494,10 +494,12 @@ void TDisplayScreen::UninstallShow() {
     TextInfo2->SetCaption(uninstall::kUninstallBannerLine2);
     SetupScreen->SetStartColor(uninstall::kUninstallGradientStart);
     FirstPage = 0;
+    quietPageChange_ = true;
     if (Page() == wpUninstaller)
         Notebook1PageChanged();
     else
         ShowPage(wpUninstaller);
+    quietPageChange_ = false;
 
     // Title and directory: from the log here, the arguments and the registration.
     uninstallStart_ = {};
@@ -587,7 +589,7 @@ void TDisplayScreen::Notebook1PageChanged() {
     LetMessagesRun();
     PageEntry(Page());
     if (Page() == FirstPage) Back1->Hide();
-    if (depth == 1 && !installing_ && OnPageShown) OnPageShown(Page());
+    if (depth == 1 && !installing_ && !quietPageChange_ && OnPageShown) OnPageShown(Page());
 }
 
 void TDisplayScreen::PageEntry(int page) {

@@ -257,6 +257,7 @@ private:
     uninstall::UninstallStart uninstallStart_;
     uninstall::UninstallResult uninstallResult_;
     bool uninstallRan_ = false;
+    bool quietPageChange_ = false;  // OnPageShown waits until uninstall mode's start is done
 };
 
 }  // namespace tarnwick::wizard
