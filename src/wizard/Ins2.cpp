@@ -57,9 +57,13 @@ T* Make(ui::TControl* parent, const std::string& name, int left, int top, int wi
 
 ui::TLabel* MakeLabel(ui::TControl* parent, const std::string& name, int left, int top, const std::string& caption,
                       int wrapWidth = 0, bool bold = false) {
-    auto* label = Make<ui::TLabel>(parent, name, left, top, wrapWidth, 13);
+    // A wrapped label keeps its width and takes the height of its text: the width is set
+    // once wrapping is on, before the text comes.
+    auto* label = parent->Create<ui::TLabel>();
+    label->SetName(name);
     label->SetTransparent(true);
     if (wrapWidth > 0) label->SetWordWrap(true);
+    label->SetBounds(left, top, wrapWidth, 13);
     if (bold) label->Font().SetStyle(ui::fsBold);
     label->SetCaption(caption);
     return label;
@@ -374,6 +378,7 @@ void TDisplayScreen::BuildPages() {
     Dest1 = MakeLabel(p, "Dest1", 26, 22, "FileName:", 262);
     Dest1->SetWordWrap(false);
     Dest1->SetAutoSize(false);
+    Dest1->SetWidth(262);
     Label1 = MakeLabel(p, "Label1", 26, 38, "Create Icons and Folders", 0, true);
     Label1->SetAutoSize(true);
     Label2 = MakeLabel(p, "Label2", 26, 54, "Process Registry Entires", 0, true);

@@ -64,6 +64,11 @@ TEST_F(WizardWindowTest, DesignOfTheWindowAndTheBootstrapWindow) {
     EXPECT_EQ(w->LicenseMemo->BoundsRect(), (ui::TRect{8, 24, 423, 185}));
     EXPECT_FALSE(w->LicenseMemo->WordWrap());
     EXPECT_EQ(w->Label14->Caption(), kWelcomeText);
+    // The wrapped texts keep their widths and take the height of several lines.
+    for (const auto* label : {w->Label14, w->Label3, w->Label4, w->Label6}) {
+        EXPECT_EQ(label->Width(), label == w->Label14 || label == w->Label6 ? 290 : 415) << label->Name();
+        EXPECT_GT(label->Height(), 20) << label->Name();
+    }
     EXPECT_EQ(w->Label1Mark->Left(), 8);
     EXPECT_EQ(w->Label1Mark->Top(), w->Label1->Top());
     EXPECT_EQ(w->Start4Mark->Top(), w->Start4->Top());
