@@ -428,6 +428,7 @@ void TDisplayScreen::BuildPages() {
     StatusText = MakeLabel(p, "StatusText", 50, 68, "", 265);
     StatusText->SetWordWrap(false);
     StatusText->SetAutoSize(false);
+    StatusText->SetWidth(265);
     ProgressBar2 = Make<ui::TProgressBar>(p, "ProgressBar2", 8, 84, 307, 8);
     Remove = Make<ui::TBitBtn>(p, "Remove", 150, 94, 80, 22);
     Remove->SetCaption("&Start");
