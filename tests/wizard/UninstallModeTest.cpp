@@ -15,6 +15,9 @@
 #include "utilities/ShellUtils.h"
 #include "WizardFixture.h"
 
+// Host only: on Windows the self-removal script would really run, and the started programs
+// are read from the host backend's record.
+#ifndef _WIN32
 namespace tarnwick::test {
 namespace {
 
@@ -24,9 +27,6 @@ class UninstallModeTest : public WizardTest {
 protected:
     void SetUp() override {
         WizardTest::SetUp();
-#ifdef _WIN32
-        GTEST_SKIP() << "the self-removal script would really run on Windows";
-#endif
         installDir = windows.Scratch() + "Test App\\";
         windows.CreateDirectories(installDir + "data\\");
         windows.WriteFileBytes(installDir + "setup.exe", std::string("MZ setup program"));
@@ -174,3 +174,4 @@ TEST_F(UninstallModeTest, StartRemovesEverythingAllAnswersOnceAndTheScriptStarts
 
 }  // namespace
 }  // namespace tarnwick::test
+#endif  // _WIN32
