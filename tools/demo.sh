@@ -89,6 +89,11 @@ if [ ! -x "$setup" ]; then
 elif [ ! -f "$demo/media/setup.exe" ]; then
     echo "== wizard: skipped, the media have no setup.exe to copy (build the win32 preset)"
 else
+    # The virtual Windows as it is before the install: made by a first start that stops on
+    # the licence page (the media on D: and the seeded folders and registry).
+    "$setup" --root "$root" --media "$demo/media" --until licence >/dev/null
+    listing() { (cd "$root" && find . -path ./shell.log -prune -o -print | LC_ALL=C sort && cat registry.reg); }
+    listing > "$demo/before-install.txt"
     echo "== wizard: $setup --root $root --media $demo/media --accept --start-menu-folder --install --finish return"
     "$setup" --root "$root" --media "$demo/media" --accept --start-menu-folder --install --finish return
     installed="$root/c/Program Files/Tarnwick Sample"
@@ -98,4 +103,30 @@ else
     (cd "$installed" && find . -type f | sort | sed 's|^\./|  |')
     echo "  shortcuts: $(find "$root/c" -name '*.lnk' | wc -l) .lnk files"
     [ -z "$(ls "$root/c/WINDOWS/Temp" | grep '^twk2000_' || true)" ] && echo "  workspace folder removed"
+fi
+
+# The uninstall: the user adds a file of their own outside the installation directory, then
+# tarnwick-setup is started in the installation directory, as the list of installed software
+# would start setup.exe, and presses Start; files below the Windows folder are answered All.
+if [ -x "$setup" ] && [ -f "$demo/media/setup.exe" ]; then
+    mkdir -p "$root/c/My Documents/letters"
+    echo "written by the user" > "$root/c/My Documents/letters/keep.txt"
+    echo
+    echo "== uninstall: $setup --root $root --cd 'C:\\Program Files\\Tarnwick Sample' --remove --windows-files all"
+    "$setup" --root "$root" --cd 'C:\Program Files\Tarnwick Sample' --remove --windows-files all
+    listing > "$demo/after-uninstall.txt"
+    echo
+    echo "== what is left: the virtual Windows before the install against after the uninstall"
+    diff "$demo/before-install.txt" "$demo/after-uninstall.txt" | sed 's/^/  /' || true
+    gone() { if grep -qiF "$1" "$demo/after-uninstall.txt"; then echo "demo: $2 is still there" >&2; exit 1; fi; echo "  gone: $2"; }
+    gone 'Program Files/Tarnwick Sample/' "the installed files"
+    gone '.lnk' "the shortcuts"
+    gone 'SAMPLE.INI' "the INI files"
+    gone 'uninstall\Tarnwick Sample' "the uninstall registration"
+    gone 'HKEY_LOCAL_MACHINE\Software\Sample Software\Sample]' 'the registry key HKEY_LOCAL_MACHINE\Software\Sample Software\Sample'
+    gone 'Sample Software\Sample\Window]' 'the registry key HKEY_CURRENT_USER\Software\Sample Software\Sample\Window'
+    [ -f "$root/c/My Documents/letters/keep.txt" ] || { echo "demo: the user's file was removed" >&2; exit 1; }
+    echo "  kept: C:\My Documents\letters\keep.txt (the user's own file)"
+    echo "  left on purpose: the registry parent keys the install made, the self-removal script"
+    echo "  C:\WINDOWS\Temp\twk2000.bat (Windows runs it once the program has ended)"
 fi

@@ -6,6 +6,7 @@
 
 #include "startup/Workspace.h"
 #include "ui/Application.h"
+#include "ui/Dialogs.h"
 #include "ui/headless/HeadlessBackend.h"
 #include "wizard/Ins2.h"
 
@@ -18,7 +19,9 @@ const char* const kWizardUsage =
     "  --desktop-folder      add the program folder to the desktop\n"
     "  --install             press Install on the summary page (otherwise setup stops there)\n"
     "  --finish launch|restart|return   the choice of the finish page\n"
-    "  --until PAGE          stop at welcome, licence, destination, folders or summary\n";
+    "  --until PAGE          stop at welcome, licence, destination, folders or summary\n"
+    "  --remove              uninstall mode: press Start (otherwise setup stops on the page)\n"
+    "  --windows-files yes|no|all   uninstall mode: the answer for files below the Windows folder\n";
 
 namespace {
 
@@ -36,6 +39,8 @@ struct Answers {
     bool Install = false;
     std::string Finish;
     std::optional<int> Until;
+    bool Remove = false;
+    ui::ModalResult WindowsFiles = ui::ModalResult::None;
     bool Interactive = false;
 };
 
@@ -61,6 +66,16 @@ Answers ParseAnswers(const HostWizardOptions& options) {
         else if (word == "--install") answers.Install = true;
         else if (word == "--dir") answers.Dir = value, ++i;
         else if (word == "--finish") answers.Finish = value, ++i;
+        else if (word == "--remove") answers.Remove = true;
+        else if (word == "--windows-files") {
+            answers.WindowsFiles = value == "yes" ? ui::ModalResult::Yes
+                                   : value == "no" ? ui::ModalResult::No
+                                   : value == "all" ? ui::ModalResult::All
+                                                    : ui::ModalResult::None;
+            if (answers.WindowsFiles == ui::ModalResult::None)
+                std::cerr << "tarnwick-setup: --windows-files takes yes, no or all\n";
+            ++i;
+        }
         else if (word == "--until") {
             answers.Until = PageByWord(value);
             if (!answers.Until) std::cerr << "tarnwick-setup: --until takes welcome, licence, destination, folders or summary\n";
@@ -138,6 +153,14 @@ void PrintPage(std::ostream& out, TDisplayScreen& w, int page) {
             if (w.LaunchIt->Visible()) out << "        " << w.LaunchIt->Caption() << "\n";
             PrintRadio(out, w.ReturnToWIndows);
             out << "  buttons: [" << ui::StripAccelerators(w.Finished1->Caption()) << "]\n";
+            break;
+        case wizard::wpUninstaller:
+            for (const ui::TLabel* step : {w.Start1, w.Start2, w.Start3, w.Start4}) out << "  " << step->Caption() << "\n";
+            out << "  " << w.Label5->Caption() << " " << w.StatusText->Caption() << "\n";
+            out << "  buttons:";
+            for (const ui::TButton* button : {w.Remove, w.BitBtn1})
+                if (button->Visible()) out << " [" << ui::StripAccelerators(button->Caption()) << "]";
+            out << "\n";
             break;
         default: break;
     }
@@ -225,6 +248,7 @@ private:
                 }
                 return Stop("the installation did not end.");
             case wizard::wpFinished: return AnswerFinish();
+            case wizard::wpUninstaller: return AnswerUninstaller();
             default: return Navigate("Next or Cancel? [n/c]");
         }
     }
@@ -235,6 +259,42 @@ private:
         const char c = Ask("Accept or Decline the licence? [a/d]");
         if (c == 'a') return Click(*w_.Accept);
         return Cancel(kExitStopped, w_.decline);
+    }
+
+    int AnswerUninstaller() {
+        if (!w_.Remove->Visible()) {
+            std::cout << "Setup stops: no uninstall information was found here.\n";
+            status_ = kExitFailed;
+            ui::headless::Click(*w_.BitBtn1);
+            return kExitFailed;
+        }
+        bool start = a_.Remove;
+        if (!start && a_.Interactive) {
+            for (;;) {
+                const char c = Ask("Start or Cancel? [s/c]");
+                if (c == 's') break;
+                if (c == 'c' || c == 0) {
+                    status_ = kExitStopped;
+                    ui::headless::Click(*w_.BitBtn1);
+                    return kExitStopped;
+                }
+            }
+            start = true;
+        }
+        if (!start) {
+            std::cout << "Setup stops: give --remove to uninstall; setup is cancelled here.\n";
+            status_ = kExitStopped;
+            ui::headless::Click(*w_.BitBtn1);
+            return kExitStopped;
+        }
+        status_ = kExitDone;
+        ui::headless::Click(*w_.Remove);
+        for (const auto& spared : w_.UninstallOutcome().Spared) std::cout << "  left in place: " << spared << "\n";
+        std::cout << "Uninstalled: " << (w_.UninstallOutcome().PassesRan ? "the logged items" : "nothing logged")
+                  << "; registration " << (w_.UninstallOutcome().RegistrationDeleted ? "deleted" : "not deleted")
+                  << "; installation directory " << (w_.UninstallOutcome().TreeRemoved ? "emptied" : "not emptied")
+                  << "\n";
+        return ui::Application().Terminated() ? kExitDone : Stop("the uninstaller page did not close.");
     }
 
     int AnswerFinish() {
@@ -297,14 +357,49 @@ private:
     bool foldersSet_ = false;
 };
 
+// Answers the Windows-file question of the uninstall run from --windows-files; every other
+// dialog goes to the dialogs that were installed before.
+class WindowsFileAnswers : public ui::Dialogs {
+public:
+    WindowsFileAnswers(ui::Dialogs& inner, ui::ModalResult answer) : inner_(inner), answer_(answer) {}
+    ui::ModalResult MessageDlg(const std::string& text, ui::MsgType type, ui::MsgButtons buttons) override {
+        if (buttons != ui::MsgButtons::YesNoAll) return inner_.MessageDlg(text, type, buttons);
+        std::string shown = text;
+        for (char& c : shown)
+            if (c == '\r') c = ' ';
+        std::cout << "  question: " << shown << " -> "
+                  << (answer_ == ui::ModalResult::Yes ? "Yes" : answer_ == ui::ModalResult::All ? "All" : "No")
+                  << " (--windows-files)\n";
+        return answer_;
+    }
+    void ShowMessage(const std::string& text) override { inner_.ShowMessage(text); }
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
+        return inner_.InputQuery(caption, prompt, value);
+    }
+    bool SelectDirectory(const std::string& caption, std::string& directory) override {
+        return inner_.SelectDirectory(caption, directory);
+    }
+    void ShowException(const std::string& message) override { inner_.ShowException(message); }
+
+private:
+    ui::Dialogs& inner_;
+    ui::ModalResult answer_;
+};
+
 int RunHeadlessWizard(const Answers& answers) {
     auto* wizard = dynamic_cast<TDisplayScreen*>(ui::Application().MainForm());
     if (!wizard) return kExitFailed;
     ui::Application().Dispatch([wizard] { wizard->Show(); });
     int status = kExitDone;
     if (startup::UninstallMode) {
-        std::cout << "Uninstall mode: the uninstaller page belongs to the uninstall run, which is not built yet.\n";
-        ui::Application().Terminate();
+        // Shown above: the uninstaller page is up with the installation found.
+        std::optional<ui::ScopedDialogs> fileAnswers;
+        if (answers.WindowsFiles != ui::ModalResult::None)
+            fileAnswers.emplace(std::make_unique<WindowsFileAnswers>(ui::CurrentDialogs(), answers.WindowsFiles));
+        wizard->OnUninstallStatus = [](const std::string& text) { std::cout << "  " << text << "\n" << std::flush; };
+        if (!ui::Application().Terminated()) status = Driver(*wizard, answers).Run();
+        ui::Application().Run();
+        return status;
     } else {
         // One second after showing, the wizard's timer opens the bootstrap window, which
         // expands the media and reads the script; its own timer runs within the modal showing.
@@ -343,9 +438,9 @@ EntrySteps HeadlessWizardSteps(const HostWizardOptions& options) {
 }
 
 bool IsWizardOption(const std::string& option, bool& valueFollows) {
-    valueFollows = option == "--dir" || option == "--finish" || option == "--until";
+    valueFollows = option == "--dir" || option == "--finish" || option == "--until" || option == "--windows-files";
     return valueFollows || option == "--accept" || option == "--decline" || option == "--start-menu-folder" ||
-           option == "--desktop-folder" || option == "--install";
+           option == "--desktop-folder" || option == "--install" || option == "--remove";
 }
 
 }  // namespace tarnwick::app

@@ -12,9 +12,15 @@
 //   --until PAGE               stop (Cancel) when PAGE is reached: welcome, licence,
 //                              destination, folders, summary
 //
+// Uninstall mode (started in an installation directory, or with an installation's title):
+//   --remove                   press "Start" on the uninstaller page (without it setup stops
+//                              there: nothing is removed unless asked for)
+//   --windows-files yes|no|all the answer to "File Possible used by Windows." (without it:
+//                              asked on a terminal, otherwise No, so that such a file stays)
+//
 // Exit status: 0 when the wizard ran to its end or stopped where --until asked; 1 when the
-// expansion or the installation failed; 3 when it stopped because an answer was missing
-// or the user cancelled.
+// expansion or the installation failed, or no uninstall information was found; 3 when it
+// stopped because an answer was missing or the user cancelled.
 #pragma once
 
 #include <string>

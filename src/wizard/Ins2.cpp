@@ -8,6 +8,7 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "utilities/MPDelTreeU.h"
+#include "uninstall/SelfRemoval.h"
 #include "utilities/ShellUtils.h"
 
 namespace tarnwick::wizard {
@@ -130,6 +131,64 @@ public:
     void Close() override { w_.TForm::Close(); }
 
 private:
+    TDisplayScreen& w_;
+};
+
+// The uninstall run's view of the wizard: page 7's marks, captions, status text, bar and
+// start button, the banner's second line, the Windows-file question and the window's close.
+class TDisplayScreen::UninstallPageOfWizard : public uninstall::UninstallPage {
+public:
+    explicit UninstallPageOfWizard(TDisplayScreen& wizard) : w_(wizard) {}
+
+    void MarkStepBegun(uninstall::TUninstallStep step) override {
+        Mark(step)->SetPicture(w_.GreenImage->Picture());
+        if (w_.OnUninstallStatus) w_.OnUninstallStatus(Caption(step)->Caption());
+    }
+    void SetStepBold(uninstall::TUninstallStep step, bool bold) override {
+        ui::TFont font = Caption(step)->Font();
+        font.SetStyle(bold ? font.Style() | ui::fsBold : font.Style() & ~ui::fsBold);
+        Caption(step)->SetFont(font);
+    }
+    void SetStatus(const std::string& text) override {
+        w_.StatusText->SetCaption(text);
+        if (w_.OnUninstallStatus) w_.OnUninstallStatus(text);
+    }
+    void SetProgressRange(int minimum, int maximum) override { w_.ProgressBar2->SetRange(minimum, maximum); }
+    void StepProgress() override { w_.ProgressBar2->SetPosition(w_.ProgressBar2->Position() + 1); }
+    void SetRemoveEnabled(bool enabled) override { w_.Remove->SetEnabled(enabled); }
+    void SetRemoveCaption(const std::string& caption) override { w_.Remove->SetCaption(caption); }
+    void SetBannerLine2(const std::string& text) override { w_.TextInfo2->SetCaption(text); }
+    void ProcessMessages() override { w_.LetMessagesRun(); }
+    uninstall::TConfirmAnswer ConfirmDelete(const std::string& message) override {
+        switch (ui::CurrentDialogs().MessageDlg(message, ui::MsgType::Confirmation, ui::MsgButtons::YesNoAll)) {
+            case ui::ModalResult::Yes: return uninstall::TConfirmAnswer::caYes;
+            case ui::ModalResult::No: return uninstall::TConfirmAnswer::caNo;
+            case ui::ModalResult::All: return uninstall::TConfirmAnswer::caAll;
+            default: return uninstall::TConfirmAnswer::caClosed;
+        }
+    }
+    void CloseWizard() override { w_.TForm::Close(); }
+
+private:
+    ui::TLabel* Caption(uninstall::TUninstallStep step) const {
+        switch (step) {
+            case uninstall::TUninstallStep::usFiles: return w_.Start1;
+            case uninstall::TUninstallStep::usDirectories: return w_.Start2;
+            case uninstall::TUninstallStep::usFolders: return w_.Start3;
+            case uninstall::TUninstallStep::usRegistry: break;
+        }
+        return w_.Start4;
+    }
+    ui::TImage* Mark(uninstall::TUninstallStep step) const {
+        switch (step) {
+            case uninstall::TUninstallStep::usFiles: return w_.Start1Mark;
+            case uninstall::TUninstallStep::usDirectories: return w_.Start2Mark;
+            case uninstall::TUninstallStep::usFolders: return w_.Start3Mark;
+            case uninstall::TUninstallStep::usRegistry: break;
+        }
+        return w_.Start4Mark;
+    }
+
     TDisplayScreen& w_;
 };
 
@@ -359,17 +418,22 @@ void TDisplayScreen::BuildPages() {
 
     // 7: uninstaller (the page's panel is 335 x 125).
     p = pages[wpUninstaller];
-    Start1 = MakeLabel(p, "Start1", 26, 4, "Remove Installed Files.");
-    Start2 = MakeLabel(p, "Start2", 26, 20, "Remove Extra Directories Created.");
-    Start3 = MakeLabel(p, "Start3", 26, 36, "Remove Folders.");
-    Start4 = MakeLabel(p, "Start4", 26, 52, "Remove Register Information.");
+    Start1 = MakeLabel(p, "Start1", 26, 4, "Remove Installed Files.", 0, true);
+    Start2 = MakeLabel(p, "Start2", 26, 20, "Remove Extra Directories Created.", 0, true);
+    Start3 = MakeLabel(p, "Start3", 26, 36, "Remove Folders.", 0, true);
+    Start4 = MakeLabel(p, "Start4", 26, 52, "Remove Register Information.", 0, true);
     for (auto* label : {Start1, Start2, Start3, Start4}) label->SetAutoSize(true);
-    Label5 = MakeLabel(p, "Label5", 8, 70, "Status:");
+    Label5 = MakeLabel(p, "Label5", 8, 68, "Status:");
     Label5->SetAutoSize(true);
-    ProgressBar2 = Make<ui::TProgressBar>(p, "ProgressBar2", 50, 70, 265, 14);
-    Remove = Make<ui::TBitBtn>(p, "Remove", 150, 88, 80, 24);
+    StatusText = MakeLabel(p, "StatusText", 50, 68, "", 265);
+    StatusText->SetWordWrap(false);
+    StatusText->SetAutoSize(false);
+    StatusText->SetWidth(265);
+    ProgressBar2 = Make<ui::TProgressBar>(p, "ProgressBar2", 8, 84, 307, 8);
+    Remove = Make<ui::TBitBtn>(p, "Remove", 150, 94, 80, 22);
     Remove->SetCaption("&Start");
-    BitBtn1 = Make<ui::TBitBtn>(p, "BitBtn1", 235, 88, 80, 24);
+    Remove->OnClick = [this] { removeClick(); };
+    BitBtn1 = Make<ui::TBitBtn>(p, "BitBtn1", 235, 94, 80, 22);
     BitBtn1->SetCaption("&Cancel");
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
 }
@@ -419,10 +483,52 @@ void TDisplayScreen::FormShow() {
     // The maximised window's first layout: panel centred, banner laid out.
     FormResize();
     if (startup::UninstallMode) {
-        if (OnUninstallShow) OnUninstallShow(*this);
+        try {
+            UninstallShow();
+        } catch (const std::exception& error) {
+            // The script could not be written: said, and the page stays as it is.
+            ui::Application().HandleException(error);
+        }
         return;
     }
     Timer1->SetEnabled(true);
+}
+
+void TDisplayScreen::UninstallShow() {
+    Wizard->Show();
+    startup::WorkDir = startup::SourceDir;
+    TextInfo2->SetCaption(uninstall::kUninstallBannerLine2);
+    SetupScreen->SetStartColor(uninstall::kUninstallGradientStart);
+    FirstPage = 0;
+    quietPageChange_ = true;
+    if (Page() == wpUninstaller)
+        Notebook1PageChanged();
+    else
+        ShowPage(wpUninstaller);
+    quietPageChange_ = false;
+
+    // Title and directory: from the log here, the arguments and the registration.
+    uninstallStart_ = {};
+    uninstallStart_.Target = uninstall::FindInstallation(args_);
+    StartDir = uninstallStart_.Target.StartDir;
+    const std::string& title = uninstallStart_.Target.Title;
+    TextInfo1->SetCaption(title);
+    TextInfo4->SetCaption(uninstall::kUninstallFooter);
+    if (title.empty()) {
+        // No title anywhere: the only way out is Cancel, and no script is written.
+        uninstallStart_.TextInfo1 = uninstall::kNoUninstallInformation;
+        TextInfo1->SetCaption(uninstallStart_.TextInfo1);
+        Remove->Hide();
+        if (OnPageShown) OnPageShown(wpUninstaller);
+        return;
+    }
+    uninstallStart_.TextInfo1 = title;
+    uninstallStart_.RemoveOffered = true;
+    Remove->Show();
+    uninstallStart_.ScriptPath = uninstall::WriteSelfRemovalScript(uninstallStart_.Target.WorkDir);
+    // The installation's copy of install.cfg dresses the banner as it did when installing.
+    ReadInstallScript(startup::SourceDir);
+    if (OnPageShown) OnPageShown(wpUninstaller);
 }
 
 void TDisplayScreen::Timer1Timer() {
@@ -489,7 +595,7 @@ void TDisplayScreen::Notebook1PageChanged() {
     LetMessagesRun();
     PageEntry(Page());
     if (Page() == FirstPage) Back1->Hide();
-    if (depth == 1 && !installing_ && OnPageShown) OnPageShown(Page());
+    if (depth == 1 && !installing_ && !quietPageChange_ && OnPageShown) OnPageShown(Page());
 }
 
 void TDisplayScreen::PageEntry(int page) {
@@ -612,6 +718,14 @@ void TDisplayScreen::declineClick() { TForm::Close(); }
 void TDisplayScreen::Cancel1Click() { TForm::Close(); }
 void TDisplayScreen::BitBtn1Click() { TForm::Close(); }
 
+void TDisplayScreen::removeClick() {
+    // The run takes place at most once; its "Close" caption shows only while it ends.
+    if (uninstallRan_ || !startup::UninstallMode) return;
+    uninstallRan_ = true;
+    UninstallPageOfWizard page(*this);
+    uninstallResult_ = uninstall::removeClick(page, uninstallStart_.Target);
+}
+
 void TDisplayScreen::Finished1Click() {
     install::FinishChoices choices;
     choices.LaunchItOption = LaunchItOption->Visible() && LaunchItOption->Checked();
@@ -663,6 +777,13 @@ void TDisplayScreen::FormDestroy() {
     try {
         startup::ReleaseSharedLists();
     } catch (...) {
+    }
+    if (startup::UninstallMode) {
+        try {
+            uninstall::StartSelfRemovalScript(uninstallStart_.ScriptPath, uninstallRan_);
+        } catch (...) {
+            // Starting the script fails silently.
+        }
     }
     if (!startup::UninstallMode && startup::WorkDir.size() > 4 && bootstrap::WorkspaceMadeByThisRun) {
         utilities::TMPDelTree tree;

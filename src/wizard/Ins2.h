@@ -15,6 +15,13 @@
 //   FormCloseQuery handlers detached, window minimised (never refuses)
 //   FormDestroy    lists released, workspace folder removed (when this run made it)
 //
+// Road of an uninstallation (started in an installation directory):
+//   FormShow       page 7, the installation found (uninstall/UninstallStart.h), the
+//                  self-removal script written, the banner dressed from the installation's
+//                  copy of install.cfg
+//   removeClick    the uninstall run (uninstall/UninstallRun.h) through the page's controls
+//   FormDestroy    the self-removal script started hidden, only after a run
+//
 // The banner routines AdjustFonts1Click, LoadLogo1Click, LogoPosChanges1Click and
 // DisplayStyleChanges1Click lay out the banner after the script is read and on each resize.
 //
@@ -25,6 +32,11 @@
 //   closes, since the licence cannot be offered for acceptance.
 // - The workspace folder is removed at destruction only when this run made it.
 // - An install run that stops on an error shows it on the install page and offers Cancel.
+// - The uninstall page shows the run's status text in StatusText, beside the "Status:"
+//   caption Label5, with ProgressBar2 under both.
+// - When the self-removal script cannot be written, the error is shown and the page stays
+//   as it is (Start offered); the run then leaves the setup program and the emptied
+//   installation directory behind.
 #pragma once
 
 #include <functional>
@@ -32,6 +44,8 @@
 
 #include "install/InstallPage.h"
 #include "startup/Workspace.h"
+#include "uninstall/UninstallRun.h"
+#include "uninstall/UninstallStart.h"
 #include "ui/AnimatedImage.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -151,6 +165,7 @@ public:
     ui::TImage* Start3Mark = nullptr;
     ui::TImage* Start4Mark = nullptr;
     ui::TLabel* Label5;
+    ui::TLabel* StatusText;  // the run's status text, beside Label5
     ui::TProgressBar* ProgressBar2;
     ui::TBitBtn* Remove;
     ui::TBitBtn* BitBtn1;
@@ -176,6 +191,7 @@ public:
     void Cancel1Click();
     void BitBtn1Click();
     void Finished1Click();
+    void removeClick();
     void FormCloseQuery(bool& CanClose);
     void FormDestroy();
 
@@ -205,8 +221,13 @@ public:
     const std::vector<std::string>& SkippedEntries() const { return skipped_; }
     // Called at each page's entry, after its entry actions (front ends print the page).
     std::function<void(int page)> OnPageShown;
-    // Uninstall mode's show handler (the uninstall subsystem plugs in here).
-    std::function<void(TDisplayScreen&)> OnUninstallShow;
+    // Uninstall mode: what the start found, and whether the run has taken place.
+    const uninstall::UninstallStart& UninstallStartFound() const { return uninstallStart_; }
+    bool UninstallRan() const { return uninstallRan_; }
+    const uninstall::UninstallResult& UninstallOutcome() const { return uninstallResult_; }
+    // Called with each step caption as its pass begins and each status text of the
+    // uninstall run (front ends print them).
+    std::function<void(const std::string& text)> OnUninstallStatus;
 
 private:
     void BuildDesign();
@@ -220,9 +241,12 @@ private:
     void SearchLicense();
     void EnterInstallPage();
     void PageEntry(int page);
+    void UninstallShow();
 
     class InstallPageOfWizard;
     friend class InstallPageOfWizard;
+    class UninstallPageOfWizard;
+    friend class UninstallPageOfWizard;
 
     startup::CommandLine args_;
     InitWorkspaceStep initWorkspace_;
@@ -230,6 +254,10 @@ private:
     std::string installFailure_;
     std::vector<std::string> skipped_;
     bool installing_ = false;
+    uninstall::UninstallStart uninstallStart_;
+    uninstall::UninstallResult uninstallResult_;
+    bool uninstallRan_ = false;
+    bool quietPageChange_ = false;  // OnPageShown waits until uninstall mode's start is done
 };
 
 }  // namespace tarnwick::wizard

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -147,9 +148,72 @@ TEST_F(SetupFrontEndTest, FolderArgumentAndUninstallFolder) {
     stdfs::create_directories(root / "c" / "Installed App");
     std::ofstream(root / "c" / "Installed App" / "uninstaller.cfg") << "Title=Sample\r\n";
     r = Setup("--cd 'C:\\Installed App'");
-    EXPECT_EQ(r.Status, 0) << r.Output;
+    // A log without a title: the page says so, offers only Cancel and removes nothing.
+    EXPECT_EQ(r.Status, 1) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "Mode: uninstall\nTitle: TWK2000 - Uninstaller\n")) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "WorkDir: C:\\Installed App\\\n")) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "TextInfo1: No Uninstall Information Found!!\n")) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "  buttons: [Cancel]\n")) << r.Output;
+    EXPECT_TRUE(stdfs::exists(root / "c" / "Installed App" / "uninstaller.cfg"));
+}
+
+// The listing of the whole virtual root: every path, and the registry's text. The host's
+// record of started programs (shell.log) is left out.
+std::string Listing(const stdfs::path& root) {
+    std::vector<std::string> paths;
+    for (const auto& entry : stdfs::recursive_directory_iterator(root))
+        if (entry.path().filename() != "shell.log") paths.push_back(stdfs::relative(entry.path(), root).string());
+    std::sort(paths.begin(), paths.end());
+    std::string text;
+    for (const auto& path : paths) text += path + "\n";
+    return text + ReadAll(root / "registry.reg");
+}
+
+TEST_F(SetupFrontEndTest, InstallThenUninstallLeavesTheVirtualWindowsAsItWas) {
+    // The virtual Windows before the install: the media on D:, nothing installed.
+    ASSERT_EQ(Setup("--media " + Quote(media) + " --until licence").Status, 0);
+    const std::string before = Listing(root);
+    auto r = Setup("--media " + Quote(media) + " --accept --start-menu-folder --desktop-folder --install --finish return");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    ASSERT_TRUE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample" / "uninstaller.cfg"));
+    // A file of the user's own outside the installation directory.
+    stdfs::create_directories(root / "c" / "My Documents" / "letters");
+    std::ofstream(root / "c" / "My Documents" / "letters" / "keep.txt") << "mine";
+    ASSERT_NE(Listing(root), before);
+
+    // Without --remove nothing goes.
+    r = Setup("--cd 'C:\\Program Files\\Tarnwick Sample'");
+    EXPECT_EQ(r.Status, 3) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "== Page 7 (Uninstaller): Uninstaller\n")) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "  buttons: [Start] [Cancel]\n")) << r.Output;
+    EXPECT_TRUE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample" / "uninstaller.cfg"));
+
+    r = Setup("--cd 'C:\\Program Files\\Tarnwick Sample' --remove --windows-files all");
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "TextInfo1: Tarnwick Sample Application 1.0\n")) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "-> All (--windows-files)")) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "  Remove Register Information.\n")) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "registration deleted")) << r.Output;
+    EXPECT_TRUE(Contains(ReadAll(root / "shell.log"), "twk2000.bat")) << "the self-removal script was not started";
+
+    // What the uninstall leaves on purpose: the user's file, the self-removal script, the
+    // parent keys that the registry entries made on the way, and the installation
+    // directory when it is still there (the script removes it once the program has gone).
+    std::string after = Listing(root);
+    auto drop = [&](const std::string& line) {
+        const auto at = after.find(line);
+        if (at != std::string::npos) after.erase(at, line.size());
+    };
+    for (const char* line : {"c/My Documents/letters/keep.txt\n", "c/My Documents/letters\n", "c/My Documents\n",
+                             "c/WINDOWS/Temp/twk2000.bat\n", "c/Program Files/Tarnwick Sample\n",
+                             "\r\n[HKEY_LOCAL_MACHINE\\Software\\Sample Software]\r\n",
+                             "\r\n[HKEY_CURRENT_USER\\Software\\Sample Software]\r\n",
+                             "\r\n[HKEY_CURRENT_USER\\Software\\Sample Software\\Sample]\r\n",
+                             "\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft]\r\n",
+                             "\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows]\r\n"})
+        drop(line);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadAll(root / "c" / "My Documents" / "letters" / "keep.txt"), "mine");
 }
 
 TEST_F(SetupFrontEndTest, StopsWhereAnswersEndAndInstallsNothing) {
