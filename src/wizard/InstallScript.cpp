@@ -40,7 +40,8 @@ private:
 
 // The eight keys of one banner line, applied to its label as they are read.
 void ReadTextLine(ScriptFile& script, int number, ui::TShadowLabel& label, const char* defaultText) {
-    const std::string line = "Text Line " + std::to_string(number);
+    std::string line = "Text Line ";
+    line += std::to_string(number);
     label.SetCaption(script.String(line, defaultText));
     ui::TFont font = label.Font();
     font.SetName(script.String(line + " Font Name", font.Name()));
@@ -125,7 +126,7 @@ std::string LookUpMainDirectory(std::string mainDirectory, bool underProgramFile
     const std::string fallback =
         startup::WindowsDrive() + (underProgramFiles ? "Program Files\\" : "") + mainDirectory;
     const auto root = rootName == "HKEY_LOCAL_MACHINE" ? platform::RootKey::LocalMachine : platform::RootKey::CurrentUser;
-    if (key.empty() || key[0] != '\\') key.insert(0, "\\");
+    if (key.empty() || key[0] != '\\') key = "\\" + key;
     auto opened = platform::Reg().OpenKey(root, key, false);
     if (!opened) return fallback;
     const std::string found = opened->ReadString(name);

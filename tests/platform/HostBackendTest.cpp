@@ -219,7 +219,7 @@ TEST_F(VirtualWindowsTest, NamesAreWindows1252OnTheWindowsSideAndUtf8OnTheHost) 
         EXPECT_EQ(HostNameOfWindows(c.windowsName), c.hostName);
         EXPECT_EQ(WindowsNameOfHost(c.hostName), c.windowsName);
     }
-    for (const std::string& foreign : {"日本.txt", "\xFF\xFE", "caf\xC3"})
+    for (const char* foreign : {"日本.txt", "\xFF\xFE", "caf\xC3"})
         EXPECT_EQ(WindowsNameOfHost(foreign), std::nullopt) << foreign;
 
     const std::string s = windows.Scratch();

@@ -127,7 +127,9 @@ TEST(WizardRules, LogoPlacementTable) {
     for (const auto& c : cases) {
         const auto at = LogoPlacement(c.Pos, banner, 108, 58);
         ASSERT_EQ(at.has_value(), c.At.has_value()) << c.Pos;
-        if (at) EXPECT_EQ(*at, *c.At) << c.Pos;
+        if (at) {
+            EXPECT_EQ(*at, *c.At) << c.Pos;
+        }
     }
     // Halves are rounded toward zero: W 801, w 107 gives 400 - 53.
     EXPECT_EQ(LogoPlacement("Center", {801, 601, 0, 0}, 107, 57), (ui::TPoint{347, 272}));

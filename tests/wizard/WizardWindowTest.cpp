@@ -261,7 +261,9 @@ TEST_F(WizardWindowTest, InstallAndFinishPages) {
     ASSERT_TRUE(Click(*w->Next1));
     // No shortcuts are made outside the test's folders.
     for (int row = 0; row < w->ListView1->ItemCount(); ++row)
-        if (w->ListView1->ItemChecked(row)) ASSERT_TRUE(ui::headless::ClickItemCheck(*w->ListView1, row));
+        if (w->ListView1->ItemChecked(row)) {
+            ASSERT_TRUE(ui::headless::ClickItemCheck(*w->ListView1, row));
+        }
     ASSERT_TRUE(Click(*w->Next1));
     ASSERT_EQ(w->Page(), wpReady);
     std::vector<int> pages;
