@@ -261,7 +261,8 @@ TEST(WizardWalk, ClickedFromTheLicenceToTheSummary) {
     ASSERT_TRUE(WaitFor([&] {
         const auto lists = Children(wizard, [](HWND w) { return ClassOf(w) == "SysListView32"; });
         list = lists.empty() ? nullptr : lists.front();
-        return list != nullptr;
+        // The list exists from the start; the page is there once it shows its rows.
+        return list != nullptr && IsWindowVisible(list) && SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 0;
     })) << "the folders page did not show";
     EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 9);
     EXPECT_TRUE(SaveScreen("wizard-3-folders.png"));
