@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "UninstallTestSupport.h"
@@ -112,7 +113,9 @@ TEST_F(SelfRemovalTest, WineCommandInterpreterDeletesOnlyTheInstalledProgramAndF
         std::filesystem::remove_all(work);
         GTEST_SKIP() << "Wine is not installed";
     }
-    EXPECT_FALSE(std::filesystem::exists(install)) << "the installation folder is removed";
+    std::ifstream output(work / "cmd.out", std::ios::binary);
+    const std::string wineSaid((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(std::filesystem::exists(install)) << "the installation folder is removed; Wine said:\n" << wineSaid;
     EXPECT_TRUE(std::filesystem::exists(parent / "setup.exe"));
 
     // Run again with the folder gone: the script ends before it deletes anything.
