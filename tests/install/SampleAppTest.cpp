@@ -18,38 +18,12 @@ namespace tarnwick::install::test {
 namespace {
 
 namespace stdfs = std::filesystem;
+using tarnwick::test::ScriptListSection;
+using tarnwick::test::TextLines;
 
 std::string HostText(const stdfs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> TextLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
-// The lines of a list section of the script (no key=value pairs).
-std::vector<std::string> ListSection(const std::string& script, const std::string& name) {
-    std::vector<std::string> entries;
-    bool inside = false;
-    for (const auto& line : TextLines(script)) {
-        if (!line.empty() && line[0] == '[') {
-            inside = line == "[" + name + "]";
-            continue;
-        }
-        if (inside && !line.empty()) entries.push_back(line);
-    }
-    return entries;
 }
 
 class SampleAppInstall : public InstallTest {
@@ -65,9 +39,9 @@ protected:
 
         const auto script = HostText(app / "install.cfg");
         startup::InstallFiles = TextLines(HostText(app / "finstall.cfg"));
-        startup::DesktopEntries = ListSection(script, "Desktop");
-        startup::AutoexecLines = ListSection(script, "Autoexec.bat");
-        for (const auto& entry : ListSection(script, "Launch Applications"))
+        startup::DesktopEntries = ScriptListSection(script, "Desktop");
+        startup::AutoexecLines = ScriptListSection(script, "Autoexec.bat");
+        for (const auto& entry : ScriptListSection(script, "Launch Applications"))
             startup::ExternalApps.push_back(startup::WorkDir + entry.substr(2));
         const auto cfg = startup::WorkDir + "install.cfg";
         const int count = std::stoi(platform::Profiles().ReadString(cfg, "INI\\Registry", "Count", "0"));

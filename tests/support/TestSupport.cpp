@@ -127,4 +127,31 @@ bool RemoveTree(const std::string& windowsFolder) {
     return files.RemoveDirectory(WithoutBackslash(folder));
 }
 
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> ScriptListSection(const std::string& script, const std::string& name) {
+    std::vector<std::string> entries;
+    bool inside = false;
+    for (const auto& line : TextLines(script)) {
+        if (!line.empty() && line[0] == '[') {
+            inside = line == "[" + name + "]";
+            continue;
+        }
+        if (inside && !line.empty()) entries.push_back(line);
+    }
+    return entries;
+}
+
 }  // namespace tarnwick::test

@@ -70,4 +70,10 @@ bool UnderWine();
 // platform backend; true when it is gone.
 bool RemoveTree(const std::string& windowsFolder);
 
+// The lines of a text, CR LF or LF ended; no line is made after a final line end.
+std::vector<std::string> TextLines(const std::string& text);
+// The entries of a list section of an installation script (lines without "="), read as
+// plain text so that the tests do not depend on the reader under test.
+std::vector<std::string> ScriptListSection(const std::string& script, const std::string& name);
+
 }  // namespace tarnwick::test

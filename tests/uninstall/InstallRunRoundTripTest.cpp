@@ -30,34 +30,6 @@ std::string HostText(const stdfs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> TextLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text + "\n") {
-        if (c != '\n') {
-            line += c;
-            continue;
-        }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        line.clear();
-    }
-    return lines;
-}
-
-std::vector<std::string> ListSection(const std::string& script, const std::string& name) {
-    std::vector<std::string> entries;
-    bool inside = false;
-    for (const auto& line : TextLines(script)) {
-        if (!line.empty() && line[0] == '[') {
-            inside = line == "[" + name + "]";
-            continue;
-        }
-        if (inside && !line.empty()) entries.push_back(line);
-    }
-    return entries;
-}
-
 class InstallRunRoundTrip : public VirtualWindowsTest {
 protected:
     InstallRunRoundTrip() { startup::ResetWorkspaceState(); }
@@ -76,9 +48,9 @@ protected:
 
         const auto script = HostText(app / "install.cfg");
         startup::InstallFiles = TextLines(HostText(app / "finstall.cfg"));
-        startup::DesktopEntries = ListSection(script, "Desktop");
-        startup::AutoexecLines = ListSection(script, "Autoexec.bat");
-        for (const auto& entry : ListSection(script, "Launch Applications"))
+        startup::DesktopEntries = ScriptListSection(script, "Desktop");
+        startup::AutoexecLines = ScriptListSection(script, "Autoexec.bat");
+        for (const auto& entry : ScriptListSection(script, "Launch Applications"))
             startup::ExternalApps.push_back(startup::WorkDir + entry.substr(2));
         const auto cfg = startup::WorkDir + "install.cfg";
         const int count = std::stoi(platform::Profiles().ReadString(cfg, "INI\\Registry", "Count", "0"));
