@@ -65,10 +65,15 @@ ModalResult AbsentAnswer(MsgButtons buttons) {
 }  // namespace
 
 std::string OneLine(const std::string& text) {
+    // Each run of line-break characters ("\n\r", "\r\n", a lone "\r" or "\n") becomes one blank,
+    // so that the lines of a question neither run together nor gain double blanks.
     std::string line;
+    bool inBreak = false;
     for (char c : text) {
-        if (c == '\r') continue;
-        line += c == '\n' ? ' ' : c;
+        const bool lineBreak = c == '\r' || c == '\n';
+        if (lineBreak && !inBreak) line += ' ';
+        if (!lineBreak) line += c;
+        inBreak = lineBreak;
     }
     return line;
 }

@@ -57,6 +57,20 @@ TEST(ConsoleDialogs, NobodyToAskAnswersLikeAnAbsentUser) {
     EXPECT_EQ(silent.LastQuestion(), "Unable to locate disk.002");
 }
 
+TEST(ConsoleDialogs, EveryKindOfLineBreakBecomesOneBlank) {
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"one\n\rtwo", "one two"},
+        {"one\r\ntwo", "one two"},
+        {"one\rtwo", "one two"},
+        {"one\ntwo\n", "one two "},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OneLine(c.text), c.line) << c.text;
+}
+
 TEST(ConsoleDialogs, InputBoxKeepsReplacesOrCancels) {
     const struct {
         const char* typed;
