@@ -1,4 +1,6 @@
-// A check box. A click toggles Checked and fires OnClick.
+// The two buttons that hold a checked state, and what they share. A click on a check box
+// toggles Checked; the radio buttons with the same parent form one group, and a click checks
+// one (and so unchecks the others). Both fire OnClick after the change.
 #pragma once
 
 #include <string>
@@ -7,20 +9,32 @@
 
 namespace tarnwick::ui {
 
-class TCheckBox : public TControl {
+class TCheckableControl : public TControl {
 public:
-    explicit TCheckBox(TComponent* parent);
-
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
     bool Checked() const { return checked_; }
-    void SetChecked(bool checked);
+    virtual void SetChecked(bool checked);
 
-    void Click() override;
+protected:
+    explicit TCheckableControl(TComponent* parent) : TControl(parent) {}
 
 private:
     std::string caption_;
     bool checked_ = false;
+};
+
+class TCheckBox : public TCheckableControl {
+public:
+    explicit TCheckBox(TComponent* parent) : TCheckableControl(parent) {}
+    void Click() override;
+};
+
+class TRadioButton : public TCheckableControl {
+public:
+    explicit TRadioButton(TComponent* parent) : TCheckableControl(parent) {}
+    void SetChecked(bool checked) override;
+    void Click() override;
 };
 
 }  // namespace tarnwick::ui

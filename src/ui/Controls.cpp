@@ -167,19 +167,27 @@ void TBitBtn::SetGlyph(TPictureRef glyph) {
     Notify(Change::Picture);
 }
 
-// ---- TRadioButton, TCheckBox ----
+// ---- TCheckableControl, TCheckBox, TRadioButton ----
 
-TRadioButton::TRadioButton(TComponent* parent) : TControl(parent) {}
-
-void TRadioButton::SetCaption(const std::string& caption) {
+void TCheckableControl::SetCaption(const std::string& caption) {
     caption_ = caption;
     Notify(Change::Text);
 }
 
-void TRadioButton::SetChecked(bool checked) {
+void TCheckableControl::SetChecked(bool checked) {
     if (checked == checked_) return;
     checked_ = checked;
     Notify(Change::State);
+}
+
+void TCheckBox::Click() {
+    SetChecked(!Checked());
+    TControl::Click();
+}
+
+void TRadioButton::SetChecked(bool checked) {
+    if (checked == Checked()) return;
+    TCheckableControl::SetChecked(checked);
     if (!checked || !Parent()) return;
     for (TControl* sibling : Parent()->Controls())
         if (auto* radio = dynamic_cast<TRadioButton*>(sibling); radio && radio != this) radio->SetChecked(false);
@@ -187,24 +195,6 @@ void TRadioButton::SetChecked(bool checked) {
 
 void TRadioButton::Click() {
     SetChecked(true);
-    TControl::Click();
-}
-
-TCheckBox::TCheckBox(TComponent* parent) : TControl(parent) {}
-
-void TCheckBox::SetCaption(const std::string& caption) {
-    caption_ = caption;
-    Notify(Change::Text);
-}
-
-void TCheckBox::SetChecked(bool checked) {
-    if (checked == checked_) return;
-    checked_ = checked;
-    Notify(Change::State);
-}
-
-void TCheckBox::Click() {
-    SetChecked(!checked_);
     TControl::Click();
 }
 

@@ -675,11 +675,10 @@ private:
     std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDeleter> glyph_;
 };
 
-template <class T, DWORD kStyle>
 class CheckPeer : public WindowPeer {
 public:
-    explicit CheckPeer(T& control) : WindowPeer(control), check_(control) {
-        CreateStandard("BUTTON", kStyle | WS_TABSTOP, 0, control.Caption());
+    CheckPeer(TCheckableControl& control, DWORD style) : WindowPeer(control), check_(control) {
+        CreateStandard("BUTTON", style | WS_TABSTOP, 0, control.Caption());
         SendMessageA(hwnd_, BM_SETCHECK, check_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     void Changed(Change what) override {
@@ -693,7 +692,7 @@ public:
     }
 
 private:
-    T& check_;
+    TCheckableControl& check_;
 };
 
 class MemoPeer : public WindowPeer {
@@ -941,9 +940,8 @@ std::unique_ptr<ControlPeer> MakePeer(TControl& control) {
     if (auto* label = dynamic_cast<TLabel*>(&control)) return std::make_unique<LabelPeer>(*label);
     if (dynamic_cast<TImage*>(&control) || dynamic_cast<TAnimatedImage*>(&control)) return std::make_unique<ImagePeer>(control);
     if (auto* button = dynamic_cast<TButton*>(&control)) return std::make_unique<ButtonPeer>(*button);
-    if (auto* radio = dynamic_cast<TRadioButton*>(&control))
-        return std::make_unique<CheckPeer<TRadioButton, BS_RADIOBUTTON>>(*radio);
-    if (auto* box = dynamic_cast<TCheckBox*>(&control)) return std::make_unique<CheckPeer<TCheckBox, BS_CHECKBOX>>(*box);
+    if (auto* radio = dynamic_cast<TRadioButton*>(&control)) return std::make_unique<CheckPeer>(*radio, BS_RADIOBUTTON);
+    if (auto* box = dynamic_cast<TCheckBox*>(&control)) return std::make_unique<CheckPeer>(*box, BS_CHECKBOX);
     if (auto* memo = dynamic_cast<TMemo*>(&control)) return std::make_unique<MemoPeer>(*memo);
     if (auto* bar = dynamic_cast<TProgressBar*>(&control)) return std::make_unique<ProgressPeer>(*bar);
     if (auto* edit = dynamic_cast<TDirectoryEdit*>(&control)) return std::make_unique<DirectoryEditPeer>(*edit);
