@@ -13,29 +13,15 @@
 #include "bootstrap/Unzip1.h"
 #include "segment/SetKit.h"
 #include "startup/Workspace.h"
+#include "support/UiTestSupport.h"
 #include "ui/Dialogs.h"
 
 namespace tarnwick::test {
 namespace {
 
+using ui::test::ActingDialogs;
+
 using bootstrap::UnzipExpansion;
-
-// Scripted dialogs that can also act when a box is shown (a disk is "inserted" while the
-// retry box waits).
-class ActingDialogs : public ui::ScriptedDialogs {
-public:
-    std::function<void(const std::string&)> OnMessageDlg;
-    std::function<void(const std::string&)> OnShowMessage;
-
-    ui::ModalResult MessageDlg(const std::string& text, ui::MsgType type, ui::MsgButtons buttons) override {
-        if (OnMessageDlg) OnMessageDlg(text);
-        return ScriptedDialogs::MessageDlg(text, type, buttons);
-    }
-    void ShowMessage(const std::string& text) override {
-        if (OnShowMessage) OnShowMessage(text);
-        ScriptedDialogs::ShowMessage(text);
-    }
-};
 
 class UnzipTest : public VirtualWindowsTest {
 protected:

@@ -12,16 +12,8 @@ using test::VirtualWindowsTest;
 
 // The non-blank lines of a file, without their line ends.
 std::vector<std::string> ContentLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-        start = end + 1;
-    }
+    auto lines = test::TextLines(text);
+    std::erase_if(lines, [](const std::string& line) { return line.empty(); });
     return lines;
 }
 

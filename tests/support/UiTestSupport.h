@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -20,6 +22,23 @@ inline void PrintTo(const TSize& s, std::ostream* os) { *os << s.Width << " x " 
 }  // namespace tarnwick::ui
 
 namespace tarnwick::ui::test {
+
+// Scripted dialogs that can also act when a box is shown (a disk is "inserted" while the
+// retry box waits).
+class ActingDialogs : public ScriptedDialogs {
+public:
+    std::function<void(const std::string&)> OnMessageDlg;
+    std::function<void(const std::string&)> OnShowMessage;
+
+    ModalResult MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) override {
+        if (OnMessageDlg) OnMessageDlg(text);
+        return ScriptedDialogs::MessageDlg(text, type, buttons);
+    }
+    void ShowMessage(const std::string& text) override {
+        if (OnShowMessage) OnShowMessage(text);
+        ScriptedDialogs::ShowMessage(text);
+    }
+};
 
 class HeadlessTest : public ::testing::Test {
 protected:

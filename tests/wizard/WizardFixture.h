@@ -15,6 +15,7 @@
 #include "segment/SetKit.h"
 #include "startup/Workspace.h"
 #include "support/TestSupport.h"
+#include "support/UiTestSupport.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/headless/HeadlessBackend.h"
@@ -22,21 +23,7 @@
 
 namespace tarnwick::test {
 
-// Scripted dialogs that can also act when a box is shown.
-class ActingDialogs : public ui::ScriptedDialogs {
-public:
-    std::function<void(const std::string&)> OnMessageDlg;
-    std::function<void(const std::string&)> OnShowMessage;
-
-    ui::ModalResult MessageDlg(const std::string& text, ui::MsgType type, ui::MsgButtons buttons) override {
-        if (OnMessageDlg) OnMessageDlg(text);
-        return ScriptedDialogs::MessageDlg(text, type, buttons);
-    }
-    void ShowMessage(const std::string& text) override {
-        if (OnShowMessage) OnShowMessage(text);
-        ScriptedDialogs::ShowMessage(text);
-    }
-};
+using ui::test::ActingDialogs;
 
 // A picture file of w x h pixels in one colour: a 24-bit BMP.
 inline std::vector<uint8_t> BmpFile(int w, int h) {
