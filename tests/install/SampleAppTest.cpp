@@ -2,8 +2,6 @@
 // staged into the workspace as the media would expand them, its script's lists read into
 // the shared state, the run, and everything it left checked.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -13,47 +11,26 @@
 #include "startup/InstallPlan.h"
 #include "startup/RunMode.h"
 #include "startup/Workspace.h"
+#include "support/SampleAppStaging.h"
 
 namespace tarnwick::install::test {
 namespace {
 
 namespace stdfs = std::filesystem;
-using tarnwick::test::ScriptListSection;
+using tarnwick::test::HostText;
+using tarnwick::test::StageSampleApp;
 using tarnwick::test::TextLines;
-
-std::string HostText(const stdfs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class SampleAppInstall : public InstallTest {
 protected:
     void SetUp() override {
         InstallTest::SetUp();
         const stdfs::path app = TARNWICK_EXAMPLE_APP;
-        const auto work = platform::HostPathOf(startup::WorkDir);
-        // The packed files lie below the workspace at their author path less the drive.
-        stdfs::copy(app, work / "sample-app", stdfs::copy_options::recursive);
-        for (const char* script : {"install.cfg", "finstall.cfg"}) stdfs::copy_file(app / script, work / script,
-                                                                                 stdfs::copy_options::overwrite_existing);
-
-        const auto script = HostText(app / "install.cfg");
-        startup::InstallFiles = TextLines(HostText(app / "finstall.cfg"));
-        startup::DesktopEntries = ScriptListSection(script, "Desktop");
-        startup::AutoexecLines = ScriptListSection(script, "Autoexec.bat");
-        for (const auto& entry : ScriptListSection(script, "Launch Applications"))
-            startup::ExternalApps.push_back(startup::WorkDir + entry.substr(2));
-        const auto cfg = startup::WorkDir + "install.cfg";
-        const int count = std::stoi(platform::Profiles().ReadString(cfg, "INI\\Registry", "Count", "0"));
-        for (int i = 0; i < count; ++i)
-            startup::IniRegEntries.push_back(
-                platform::Profiles().ReadString(cfg, "INI\\Registry", "INIREG " + std::to_string(i), ""));
-        startup::LogoFile = "sample-app\\logo.bmp";
-        startup::BackgroundBitmap = "sample-app\\back.bmp";
+        StageSampleApp(app);
         installDir = startup::WindowsDrive() + "Program Files\\Tarnwick Sample\\";
         startup::Main_Dir = installDir;
         startup::BuildInstallPlan();
-        choices.Title = platform::Profiles().ReadString(cfg, "Setup Screen", "Text Line 1", "");
+        choices.Title = platform::Profiles().ReadString(startup::WorkDir + "install.cfg", "Setup Screen", "Text Line 1", "");
         choices.CheckBox1 = true;  // the group also directly in the Start menu
         // Entry 1 all three shortcuts, entry 2 the Start menu one, entry 3 Start menu and desktop.
         choices.ShortcutRows = {true, true, true, true, false, false, true, true, false};

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "UninstallTestSupport.h"
 #include "install/InstallRun.h"
@@ -15,6 +13,7 @@
 #include "startup/InstallPlan.h"
 #include "startup/RunMode.h"
 #include "startup/Workspace.h"
+#include "support/SampleAppStaging.h"
 #include "uninstall/SelfRemoval.h"
 #include "uninstall/UninstallRun.h"
 #include "uninstall/UninstallStart.h"
@@ -24,11 +23,6 @@ namespace tarnwick::test {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::string HostText(const stdfs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class InstallRunRoundTrip : public VirtualWindowsTest {
 protected:
@@ -40,30 +34,13 @@ protected:
         const stdfs::path app = TARNWICK_EXAMPLE_APP;
         startup::WorkDir = utilities::WindowsDir() + "\\Temp\\twk2000_120000\\";
         windows.CreateDirectories(startup::WorkDir);
-        const auto work = platform::HostPathOf(startup::WorkDir);
-        stdfs::copy(app, work / "sample-app", stdfs::copy_options::recursive);
-        for (const char* file : {"install.cfg", "finstall.cfg"})
-            stdfs::copy_file(app / file, work / file, stdfs::copy_options::overwrite_existing);
+        StageSampleApp(app);
         windows.WriteFileBytes(startup::WorkDir + "setup.exe", "setup program");
-
-        const auto script = HostText(app / "install.cfg");
-        startup::InstallFiles = TextLines(HostText(app / "finstall.cfg"));
-        startup::DesktopEntries = ScriptListSection(script, "Desktop");
-        startup::AutoexecLines = ScriptListSection(script, "Autoexec.bat");
-        for (const auto& entry : ScriptListSection(script, "Launch Applications"))
-            startup::ExternalApps.push_back(startup::WorkDir + entry.substr(2));
-        const auto cfg = startup::WorkDir + "install.cfg";
-        const int count = std::stoi(platform::Profiles().ReadString(cfg, "INI\\Registry", "Count", "0"));
-        for (int i = 0; i < count; ++i)
-            startup::IniRegEntries.push_back(
-                platform::Profiles().ReadString(cfg, "INI\\Registry", "INIREG " + std::to_string(i), ""));
-        startup::LogoFile = "sample-app\\logo.bmp";
-        startup::BackgroundBitmap = "sample-app\\back.bmp";
         startup::Main_Dir = installDir;
         startup::BuildInstallPlan();
 
         install::InstallChoices choices;
-        choices.Title = platform::Profiles().ReadString(cfg, "Setup Screen", "Text Line 1", "");
+        choices.Title = platform::Profiles().ReadString(startup::WorkDir + "install.cfg", "Setup Screen", "Text Line 1", "");
         choices.CheckBox1 = true;
         choices.CheckBox2 = true;
         choices.ShortcutRows = {true, true, true, true, false, false, true, true, false};
