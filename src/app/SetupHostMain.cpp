@@ -8,7 +8,8 @@
 // of earlier media are removed from D:\) and starts the program there, as if setup.exe
 // were started from the install media. --cd
 // names another folder of the virtual Windows to start in. The ARGUMENTs are the command
-// line of setup.exe (a source folder, or an installation's title).
+// line of setup.exe: its switches (/S, /D=folder, /LOG=file, ...; startup/CommandLine.h),
+// then a source folder, or an installation's title.
 //
 // The program entry runs as on Windows and prints what it decided; the wizard window is
 // then created on the headless toolkit (HostWizard.h): in install mode its bootstrap window
@@ -153,11 +154,11 @@ int main(int argc, char** argv) {
 
     app::EntrySteps steps = app::HeadlessWizardSteps(options.Wizard);
     steps.ReportError = [](const std::string& message) { std::cerr << "error: " << message << "\n"; };
-    auto loop = steps.RunMessageLoop;
-    steps.RunMessageLoop = [&]() {
-        app::WriteStartupReport(std::cout, options.Args);
+    steps.Started = [](const startup::CommandLine& args) {
+        app::WriteStartupReport(std::cout, args);
         std::cout << std::flush;
-        return loop();
     };
-    return app::RunProgramEntry(options.Args, steps);
+    const int status = app::RunProgramEntry(options.Args, steps);
+    std::cout << "Exit status: " << status << "\n";
+    return status;
 }
