@@ -316,7 +316,9 @@ private:
                   << "\n";
         status_ = kExitDone;
         ui::headless::Click(*w_.Finished1);
-        return ui::Application().Terminated() ? kExitDone : Stop("the finish page did not close.");
+        // 3010 when a restart was chosen and /NORESTART kept it from happening.
+        status_ = w_.ExitCode();
+        return ui::Application().Terminated() ? status_ : Stop("the finish page did not close.");
     }
 
     // Next by default; on a terminal the user chooses.

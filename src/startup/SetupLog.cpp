@@ -59,10 +59,15 @@ SetupLogFile::SetupLogFile(const std::string& path) : path_(path) {
 
 void SetupLogFile::Record(const std::string& action, const std::string& subject, const std::string& detail) {
     if (failed_) return;
-    std::string line = SetupLogLine(platform::Sys().Now(), action, subject, detail);
-    // A line is one line: line breaks inside a detail (a message box text) become blanks.
-    for (char& c : line)
-        if (c == '\r' || c == '\n') c = ' ';
+    // A line is one line: a line break inside a text (a message box's) becomes one blank.
+    std::string line;
+    for (char c : SetupLogLine(platform::Sys().Now(), action, subject, detail)) {
+        const bool lineBreak = c == '\r' || c == '\n';
+        if (!lineBreak)
+            line += c;
+        else if (line.empty() || line.back() != ' ')
+            line += ' ';
+    }
     line += "\r\n";
     const auto size = static_cast<int32_t>(line.size());
     if (file_->Write(line.data(), size) != size) failed_ = true;
