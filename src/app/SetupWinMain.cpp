@@ -4,6 +4,8 @@
 //
 // The toolkit's win32 backend and dialogs give the windows their bodies; the wizard window
 // TDisplayScreen is created as the main window and the message loop runs until it closes.
+// Leading switches (/S, /VERYSILENT, /D=, /LOG=, ...) are taken by the program entry; a
+// silent run never shows the window. The exit status is the wizard's (startup/ExitCode.h).
 #include "app/ProgramEntry.h"
 #include "platform/Platform.h"
 #include "platform/win32/Win32Backend.h"
