@@ -58,7 +58,7 @@ bool KeyExists(HKEY root, const std::string& key) {
     return true;
 }
 
-struct Run {
+struct WatchedRun {
     bool Ended = false;
     DWORD ExitCode = 0xFFFFFFFF;
     std::vector<std::string> Windows;  // class names of visible windows the program showed
@@ -66,8 +66,8 @@ struct Run {
 
 // Starts the command line in folder and waits up to three minutes for it to end, looking
 // at the windows of the process every 20 ms.
-Run RunWatched(const std::string& commandLine, const std::string& folder) {
-    Run run;
+WatchedRun RunWatched(const std::string& commandLine, const std::string& folder) {
+    WatchedRun run;
     std::string line = commandLine;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -128,7 +128,7 @@ TEST(SilentRoundTrip, InstallsAndUninstallsWithoutAWindow) {
     ASSERT_FALSE(Exists(installed + "sample.exe")) << "left over from an earlier run";
 
     // The switches of an Inno-style unattended install, as a package manager sends them.
-    const Run install = RunWatched("\"" + media + "setup.exe\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /DIR=\"" +
+    const WatchedRun install = RunWatched("\"" + media + "setup.exe\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /DIR=\"" +
                                        installed.substr(0, installed.size() - 1) + "\" /LOG=\"" + log + "\"",
                                    media);
     ASSERT_TRUE(install.Ended) << "the silent install did not end within three minutes";
@@ -165,10 +165,10 @@ TEST(SilentRoundTrip, InstallsAndUninstallsWithoutAWindow) {
     EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "NoRepair"), "1");
 
     // The install log: one line per action.
-    for (const std::string part : {std::string(" start setup (very silent, no restart, directory ") + installed.substr(0, installed.size() - 1) + ")\r\n",
+    for (const std::string& part : std::vector<std::string> {std::string(" start setup (very silent, no restart, directory ") + installed.substr(0, installed.size() - 1) + ")\r\n",
                                    " copied " + installed + "sample.exe\r\n",
                                    " ini " + windowsDir + "\\SAMPLE.INI ([Settings] Theme=Blue)\r\n",
-                                   " registry HKEY_LOCAL_MACHINE\\Software\\Sample Software\\Sample (Version=1.0)\r\n",
+                                   std::string(" registry HKEY_LOCAL_MACHINE\\Software\\Sample Software\\Sample (Version=1.0)\r\n"),
                                    " shortcut " + programs + "\\Tarnwick Sample\\Sample Application.lnk (" + installed + "sample.exe)\r\n",
                                    std::string(" result 0 (success)\r\n")})
         EXPECT_TRUE(Contains(installLog, part)) << part << "\n" << installLog;
@@ -180,7 +180,7 @@ TEST(SilentRoundTrip, InstallsAndUninstallsWithoutAWindow) {
 
     // The quiet command, run from elsewhere as the list of installed software runs it.
     ASSERT_FALSE(quiet.empty());
-    const Run uninstall = RunWatched(quiet, scratch);
+    const WatchedRun uninstall = RunWatched(quiet, scratch);
     ASSERT_TRUE(uninstall.Ended) << "the silent uninstall did not end within three minutes";
     EXPECT_TRUE(uninstall.Windows.empty()) << "windows shown:\n" << Joined(uninstall.Windows);
     EXPECT_EQ(uninstall.ExitCode, 0u);
