@@ -45,7 +45,9 @@ constexpr const char* kUsage =
     "  --root DIR           the host folder of the virtual Windows (or TARNWICK_ROOT)\n"
     "  --media DIR          install media: their files appear on D:\\, where setup starts\n"
     "  --cd WINDOWS-FOLDER  start in this folder of the virtual Windows instead\n"
-    "  ARGUMENT...          setup.exe's command line: a source folder or an installation's title\n"
+    "  ARGUMENT...          setup.exe's command line: its switches (/S, /VERYSILENT, /D=FOLDER,\n"
+    "                       /DIR=FOLDER, /LOG=FILE, /NORESTART), then a source folder or an\n"
+    "                       installation's title\n"
     "the wizard's answers (on a terminal, what they leave open is asked):\n";
 
 struct Options {

@@ -153,7 +153,6 @@ public:
     }
     void SetStatus(const std::string& text) override {
         w_.StatusText->SetCaption(text);
-        startup::LogAction("uninstall", text);
         if (w_.OnUninstallStatus) w_.OnUninstallStatus(text);
     }
     void SetProgressRange(int minimum, int maximum) override { w_.ProgressBar2->SetRange(minimum, maximum); }

@@ -352,6 +352,12 @@ TEST_F(SetupFrontEndTest, SilentInstallLeavesWhatTheWizardLeavesAndTheQuietComma
                                         "Delete Anyway? (No)"))
         << ReadAll(root / "c" / "uninstall.log");
     EXPECT_TRUE(HasLine(uninstallLines, "result 0 (success)")) << ReadAll(root / "c" / "uninstall.log");
+    for (const std::string& line : std::vector<std::string>{
+             "kept C:\\WINDOWS\\System\\SAMPLEHK.DLL (may be used by Windows)", "removed " + installed + "*.*",
+             "removed C:\\WINDOWS\\Start Menu\\Programs\\Tarnwick Sample\\Sample Application.lnk",
+             "removed HKEY_CURRENT_USER\\Software\\Sample Software\\Sample\\Window",
+             "removed HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\currentversion\\uninstall\\" + title})
+        EXPECT_TRUE(HasLine(uninstallLines, line)) << line << "\n" << ReadAll(root / "c" / "uninstall.log");
     EXPECT_TRUE(Contains(ReadAll(root / "shell.log"), "twk2000.bat")) << "the self-removal script was not started";
 
     // Nothing left to uninstall: failed.
