@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "startup/ExitCode.h"
 #include "startup/Workspace.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -27,9 +28,11 @@ namespace {
 
 using wizard::TDisplayScreen;
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitStopped = 3;
+// The program's exit statuses: setup stopping because an answer is missing counts as the
+// user's cancel.
+constexpr int kExitDone = startup::kExitSuccess;
+constexpr int kExitFailed = startup::kExitFailed;
+constexpr int kExitStopped = startup::kExitCancelled;
 
 struct Answers {
     std::optional<bool> Accept;
@@ -313,7 +316,9 @@ private:
                   << "\n";
         status_ = kExitDone;
         ui::headless::Click(*w_.Finished1);
-        return ui::Application().Terminated() ? kExitDone : Stop("the finish page did not close.");
+        // 3010 when a restart was chosen and /NORESTART kept it from happening.
+        status_ = w_.ExitCode();
+        return ui::Application().Terminated() ? status_ : Stop("the finish page did not close.");
     }
 
     // Next by default; on a terminal the user chooses.

@@ -18,9 +18,11 @@
 //   --windows-files yes|no|all the answer to "File Possible used by Windows." (without it:
 //                              asked on a terminal, otherwise No, so that such a file stays)
 //
-// Exit status: 0 when the wizard ran to its end or stopped where --until asked; 1 when the
-// expansion or the installation failed, or no uninstall information was found; 3 when it
-// stopped because an answer was missing or the user cancelled.
+// Exit status (startup/ExitCode.h): 0 when the wizard ran to its end or stopped where
+// --until asked; 2 when the expansion or the installation failed, or no uninstall
+// information was found; 1 when it stopped because an answer was missing or the user
+// cancelled. setup.exe's switches (/S, /D=, /LOG=, ...) work here too, after "--": a silent
+// run answers nothing from these flags.
 #pragma once
 
 #include <string>

@@ -3,12 +3,19 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "startup/CommandLine.h"
+#include "startup/ExitCode.h"
 #include "startup/RunMode.h"
+#include "startup/SetupLog.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
+#include "wizard/Ins2.h"
+#include "wizard/SilentRun.h"
 
 namespace tarnwick::app {
 
@@ -22,6 +29,7 @@ std::vector<std::string>& ReportedErrors() {
 
 void Report(const EntrySteps& steps, const std::string& message) {
     ReportedErrors().push_back(message);
+    startup::LogAction("error", message);
     if (steps.ReportError)
         steps.ReportError(message);
     else
@@ -35,6 +43,58 @@ void WriteRequestedReport(const startup::CommandLine& args) {
     WriteStartupReport(out, args);
 }
 
+// True when the joined arguments are the title of a registered installation: then they are
+// an uninstall command's title, and no switch is taken from them.
+bool NamesInstallation(const std::string& title) {
+    try {
+        return static_cast<bool>(
+            platform::Reg().OpenKey(platform::RootKey::LocalMachine, startup::kUninstallKey + title, false));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The switches as the install log records them: the paths, nothing else of the line.
+std::string DescribeSwitches(const startup::SetupSwitches& switches) {
+    std::string text = switches.VerySilent ? "very silent" : switches.Silent ? "silent" : "with the wizard";
+    if (switches.NoRestart) text += ", no restart";
+    if (!switches.Dir.empty()) text += ", directory " + switches.Dir;
+    return text;
+}
+
+const char* ExitMeaning(int status) {
+    switch (status) {
+        case startup::kExitSuccess: return "success";
+        case startup::kExitCancelled: return "cancelled";
+        case startup::kExitRestartNeeded: return "success, Windows must restart";
+        default: return "failed";
+    }
+}
+
+bool Succeeded(int status) { return status == startup::kExitSuccess || status == startup::kExitRestartNeeded; }
+
+// The silent run on the wizard made by CreateWizard; the wizard is freed afterwards.
+int RunSilently(const wizard::SilentDialogs& dialogs) {
+    auto* wizard = dynamic_cast<wizard::TDisplayScreen*>(ui::Application().MainForm());
+    int status = startup::kExitFailed;
+    // An error of start-up (the workspace could not be named) ends the run before it begins.
+    if (wizard && dialogs.Errors().empty() && ReportedErrors().empty()) {
+        try {
+            status = wizard->RunSilent();
+        } catch (const std::exception& error) {
+            startup::LogAction("error", error.what());
+            status = startup::kExitFailed;
+        }
+    }
+    ui::Application().Terminate();
+    // Frees the windows: the wizard's destruction releases the lists, removes the
+    // workspace and, after an uninstall, starts the self-removal script.
+    ui::Application().Run();
+    if (Succeeded(status) && (!dialogs.Unanswered().empty() || !dialogs.Errors().empty() || !ReportedErrors().empty()))
+        status = startup::kExitFailed;
+    return status;
+}
+
 }  // namespace
 
 void InitWorkspaceReported(const startup::CommandLine& args, const EntrySteps& steps) {
@@ -45,31 +105,77 @@ void InitWorkspaceReported(const startup::CommandLine& args, const EntrySteps& s
     }
 }
 
-int RunProgramEntry(const startup::CommandLine& args, const EntrySteps& steps) {
+int RunProgramEntry(const startup::CommandLine& commandLine, const EntrySteps& steps) {
     ReportedErrors().clear();
+    const auto switches = startup::ParseSetupSwitches(commandLine, NamesInstallation);
+    const startup::CommandLine& args = switches.Rest;
+
+    // A silent run's boxes are seen by nobody.
+    wizard::SilentDialogs* silentDialogs = nullptr;
+    std::optional<ui::ScopedDialogs> silentScope;
+    if (switches.Silent) {
+        auto dialogs = std::make_unique<wizard::SilentDialogs>();
+        silentDialogs = dialogs.get();
+        silentScope.emplace(std::move(dialogs));
+    }
+
+    // The install log, opened before uninstall mode may change the current directory.
+    std::unique_ptr<startup::SetupLogFile> logFile;
+    std::optional<startup::ScopedSetupLog> logScope;
+    if (!switches.LogFile.empty()) {
+        auto path = platform::Files().GetFullPathName(switches.LogFile);
+        if (path.empty()) path = switches.LogFile;
+        logFile = std::make_unique<startup::SetupLogFile>(path);
+        if (logFile->Failed()) {
+            ui::Application().SetTitle(startup::kInstallTitle);
+            Report(steps, "Unable to write the install log " + path);
+            return startup::kExitFailed;
+        }
+        logScope.emplace(*logFile);
+        startup::LogAction("start", "setup", DescribeSwitches(switches));
+    }
+
+    int status = startup::kExitFailed;
     try {
         startup::DecideRunMode(args);
+        ui::Application().SetTitle(startup::ApplicationTitle);
+        startup::LogAction("mode", startup::UninstallMode ? "uninstall" : "install",
+                           platform::Files().GetCurrentDirectory());
+
+        // The wizard window TDisplayScreen is created here as the main window; its creation
+        // handler ends with InitWorkspace.
+        if (steps.CreateWizard)
+            steps.CreateWizard(args, steps);
+        else
+            InitWorkspaceReported(args, steps);
+        if (auto* wizard = dynamic_cast<wizard::TDisplayScreen*>(ui::Application().MainForm())) {
+            wizard->NoRestart = switches.NoRestart || switches.Silent;
+            wizard->PresetDir = switches.Dir;
+        }
+
+        WriteRequestedReport(args);
+        if (steps.Started) steps.Started(args);
+
+        if (silentDialogs) {
+            status = RunSilently(*silentDialogs);
+        } else {
+            // The message loop runs until the wizard window closes.
+            status = steps.RunMessageLoop ? steps.RunMessageLoop() : startup::kExitSuccess;
+        }
+        if (!steps.CreateWizard) startup::ReleaseSharedLists();
     } catch (const std::exception& error) {
         // A registration whose value is not a string: shown, and the program ends.
         ui::Application().SetTitle(startup::ApplicationTitle);
         Report(steps, error.what());
         WriteRequestedReport(args);
-        return 1;
+        status = startup::kExitFailed;
     }
-    ui::Application().SetTitle(startup::ApplicationTitle);
 
-    // The wizard window TDisplayScreen is created here as the main window; its creation
-    // handler ends with InitWorkspace.
-    if (steps.CreateWizard)
-        steps.CreateWizard(args, steps);
-    else
-        InitWorkspaceReported(args, steps);
-
-    WriteRequestedReport(args);
-
-    // The message loop runs until the wizard window closes.
-    const int status = steps.RunMessageLoop ? steps.RunMessageLoop() : 0;
-    if (!steps.CreateWizard) startup::ReleaseSharedLists();
+    if (logFile) {
+        if (logFile->Failed() && Succeeded(status)) status = startup::kExitFailed;
+        startup::LogAction("result", std::to_string(status), ExitMeaning(status));
+        if (logFile->Failed()) status = startup::kExitFailed;
+    }
     return status;
 }
 

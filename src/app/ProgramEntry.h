@@ -1,11 +1,19 @@
 // The program entry, shared by setup.exe (WinMain) and the Linux front end:
 //
+//   0. the switches of unattended runs taken off the front of the command line
+//      (startup/CommandLine.h); the rest are the program's own arguments. With /LOG= the
+//      install log is opened (a log that cannot be made fails the run); with /S, /SILENT
+//      or /VERYSILENT the boxes go to the silent run's dialogs (wizard/SilentRun.h)
 //   1. DecideRunMode: the application title (given to the toolkit's application), the
 //      uninstall registration named on the command line, install or uninstall mode
 //   2. CreateWizard: the wizard window TDisplayScreen is created as the main window; its
 //      creation handler ends with InitWorkspace (folders named, shared lists created)
 //   3. the start-up report (only when asked for, see WriteStartupReport)
-//   4. RunMessageLoop: until the wizard window closes
+//   4. RunMessageLoop: until the wizard window closes; a silent run instead runs the
+//      wizard's handlers without showing it (TDisplayScreen::RunSilent), then frees it
+//
+// The exit status is one of startup/ExitCode.h: 0 success, 1 cancelled, 2 failed, 3010
+// success with a restart that was not carried out.
 //
 // A front end passes its own steps 2 and 4; left unset, step 2 runs InitWorkspace alone
 // (the program without its wizard) and step 4 does nothing.
@@ -25,6 +33,9 @@ struct EntrySteps {
     std::function<void(const startup::CommandLine& args, const EntrySteps& steps)> CreateWizard;
     // Runs the message loop until the wizard window closes; returns the exit status.
     std::function<int()> RunMessageLoop;
+    // Called when start-up is done, before the message loop or the silent run (the Linux
+    // front end prints what start-up decided).
+    std::function<void(const startup::CommandLine& args)> Started;
     // Shows an error that escaped a start-up step. Unset: the standard error box of the
     // installed dialogs (ui::CurrentDialogs().ShowException).
     std::function<void(const std::string& message)> ReportError;
@@ -35,8 +46,9 @@ struct EntrySteps {
 // an installation's title.
 inline constexpr const char* kStartupReportVariable = "TARNWICK_SETUP_REPORT";
 
-// Runs the program entry; returns the process's exit status.
-int RunProgramEntry(const startup::CommandLine& args, const EntrySteps& steps);
+// Runs the program entry on the command line's arguments (switches included); returns the
+// process's exit status.
+int RunProgramEntry(const startup::CommandLine& commandLine, const EntrySteps& steps);
 
 // The program without its wizard window: InitWorkspace, its error reported like an error
 // escaping the wizard's creation handler (start-up goes on with the folders and lists set).

@@ -8,7 +8,8 @@
 // of earlier media are removed from D:\) and starts the program there, as if setup.exe
 // were started from the install media. --cd
 // names another folder of the virtual Windows to start in. The ARGUMENTs are the command
-// line of setup.exe (a source folder, or an installation's title).
+// line of setup.exe: its switches (/S, /D=folder, /LOG=file, ...; startup/CommandLine.h),
+// then a source folder, or an installation's title.
 //
 // The program entry runs as on Windows and prints what it decided; the wizard window is
 // then created on the headless toolkit (HostWizard.h): in install mode its bootstrap window
@@ -44,7 +45,9 @@ constexpr const char* kUsage =
     "  --root DIR           the host folder of the virtual Windows (or TARNWICK_ROOT)\n"
     "  --media DIR          install media: their files appear on D:\\, where setup starts\n"
     "  --cd WINDOWS-FOLDER  start in this folder of the virtual Windows instead\n"
-    "  ARGUMENT...          setup.exe's command line: a source folder or an installation's title\n"
+    "  ARGUMENT...          setup.exe's command line: its switches (/S, /VERYSILENT, /D=FOLDER,\n"
+    "                       /DIR=FOLDER, /LOG=FILE, /NORESTART), then a source folder or an\n"
+    "                       installation's title\n"
     "the wizard's answers (on a terminal, what they leave open is asked):\n";
 
 struct Options {
@@ -153,11 +156,11 @@ int main(int argc, char** argv) {
 
     app::EntrySteps steps = app::HeadlessWizardSteps(options.Wizard);
     steps.ReportError = [](const std::string& message) { std::cerr << "error: " << message << "\n"; };
-    auto loop = steps.RunMessageLoop;
-    steps.RunMessageLoop = [&]() {
-        app::WriteStartupReport(std::cout, options.Args);
+    steps.Started = [](const startup::CommandLine& args) {
+        app::WriteStartupReport(std::cout, args);
         std::cout << std::flush;
-        return loop();
     };
-    return app::RunProgramEntry(options.Args, steps);
+    const int status = app::RunProgramEntry(options.Args, steps);
+    std::cout << "Exit status: " << status << "\n";
+    return status;
 }

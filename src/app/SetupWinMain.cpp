@@ -4,10 +4,13 @@
 //
 // The toolkit's win32 backend and dialogs give the windows their bodies; the wizard window
 // TDisplayScreen is created as the main window and the message loop runs until it closes.
+// Leading switches (/S, /VERYSILENT, /D=, /LOG=, ...) are taken by the program entry; a
+// silent run never shows the window. The exit status is the wizard's (startup/ExitCode.h).
 #include "app/ProgramEntry.h"
 #include "platform/Platform.h"
 #include "platform/win32/Win32Backend.h"
 #include "startup/CommandLine.h"
+#include "startup/ExitCode.h"
 #include "startup/Workspace.h"
 #include "ui/Application.h"
 #include "ui/win32/Win32Toolkit.h"
@@ -17,16 +20,23 @@ namespace {
 
 using namespace tarnwick;
 
+// The wizard's exit status, taken as it is destroyed at the end of the message loop.
+int wizardExitCode = startup::kExitFailed;
+
 app::EntrySteps SetupSteps() {
     app::EntrySteps steps;
     steps.CreateWizard = [](const startup::CommandLine& args, const app::EntrySteps& entry) {
         ui::Application().SetTitle(startup::ApplicationTitle);
-        ui::Application().CreateForm<wizard::TDisplayScreen>(
+        auto* wizard = ui::Application().CreateForm<wizard::TDisplayScreen>(
             args, [&entry](const startup::CommandLine& line) { app::InitWorkspaceReported(line, entry); });
+        wizard->OnDestroy = [wizard, destroy = wizard->OnDestroy] {
+            wizardExitCode = wizard->ExitCode();
+            if (destroy) destroy();
+        };
     };
     steps.RunMessageLoop = [] {
         ui::Application().Run();
-        return startup::ExpandFailed ? 1 : 0;
+        return wizardExitCode;
     };
     return steps;
 }

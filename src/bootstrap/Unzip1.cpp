@@ -4,6 +4,7 @@
 
 #include "platform/PathText.h"
 #include "platform/Platform.h"
+#include "startup/SetupLog.h"
 #include "startup/Workspace.h"
 #include "ui/Dialogs.h"
 #include "utilities/ShellUtils.h"
@@ -94,6 +95,7 @@ void UnzipExpansion::ExpandInstallMedia() {
         failureReason_ = "unknown failure";
     }
     if (failureReason_.empty()) return;
+    startup::LogAction("error", kExpandErrorText, failureReason_);
     ui::CurrentDialogs().ShowMessage(kExpandErrorText);
     ClearComponentLists();
     if (Window.CloseWindow) Window.CloseWindow();
@@ -103,7 +105,9 @@ void UnzipExpansion::ExpandInstallMedia() {
 void UnzipExpansion::ExpandMedia() {
     PrepareComponent();
     CreateWorkspaceFolders();
+    pendingEntry_.clear();
     SegCompEZ1.SegExpand();
+    LogPendingEntry();
     if (ReadInstallScript) ReadInstallScript(startup::WorkDir);
 }
 
@@ -148,8 +152,16 @@ void UnzipExpansion::CopyMediaFiles() {
 
 void UnzipExpansion::SegCompEZ1CheckFile(std::string& filepath, compress::TCProcessMode) {
     filepath = PathInsideWorkDir(startup::WorkDir, filepath);
+    // The entry before this one is complete now.
+    LogPendingEntry();
+    pendingEntry_ = filepath;
     SetProgress(progressPosition_ + 1);
     LetMessagesRun();
+}
+
+void UnzipExpansion::LogPendingEntry() {
+    if (!pendingEntry_.empty()) startup::LogAction("expanded", pendingEntry_);
+    pendingEntry_.clear();
 }
 
 void UnzipExpansion::ClearComponentLists() {

@@ -134,7 +134,11 @@ private:
     void ClearComponentLists();
     void LetMessagesRun();
     void SetProgress(int32_t position);
+    // The install log names an entry once the next one begins or the set is done, so that
+    // an entry whose expansion failed is not logged as expanded.
+    void LogPendingEntry();
 
+    std::string pendingEntry_;
     int32_t progressMax_ = 100;
     int32_t progressPosition_ = 0;
     std::string failureReason_;

@@ -19,6 +19,7 @@
 //   the wizard's Close                <-  Close
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct FinishChoices {
     bool LaunchItOption = false;  // "Launch Program"
     bool Reboot = false;          // "ReStart Windows" (LaunchItOption takes precedence)
     std::string LaunchIt;         // caption of LaunchIt: the full path of the program to start
+    // How the programs of the script's launch list show their windows (a silent run hides
+    // them); the ShowWindow value.
+    uint16_t LaunchListShow = 5;
 };
 
 // The three status marks of the install page, which turn green as their steps begin.

@@ -12,6 +12,7 @@
 #include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "startup/InstallPlan.h"
+#include "startup/SetupLog.h"
 #include "startup/Workspace.h"
 #include "utilities/ForceDirectories.h"
 #include "utilities/MPDelTreeU.h"
@@ -117,6 +118,7 @@ private:
         // The destination page refuses such a folder; a caller that skipped it gets no
         // installation whose uninstaller would empty a drive or the Windows directory.
         if (const auto refusal = InstallDirectoryRefusal(installDir_); !refusal.empty()) throw Exception(refusal);
+        startup::LogAction("start", "installation into " + installDir_);
         log_ = UninstallLog::InDirectory(installDir_);
         log_.Remove();
         CreateFolder(installDir_);
@@ -137,6 +139,7 @@ private:
     void CreateFolder(const std::string& folder) {
         std::vector<std::string> made;
         utilities::ForceDirectories(folder, &made);
+        for (const auto& one : made) startup::LogAction("created", one);
         created_.insert(made.begin(), made.end());
     }
 
@@ -177,13 +180,23 @@ private:
             CreateFolder(folder);
             log_.WriteFile(OwnsFolder(folder) ? folder + "*.*" : target);
             if (i < SourcePaths.size()) {
-                CopyIntoPlace(SourcePaths[i], target);
+                InstallFile(SourcePaths[i], target);
                 // A destination named again later gets its file from there; this workspace
                 // copy goes unless a later entry installs it too.
                 if (startup::IsTargetRepeated(static_cast<std::ptrdiff_t>(i), target) && !SourceNeededLater(i))
                     platform::Files().DeleteFile(SourcePaths[i]);
             }
         }
+    }
+
+    // One file into place, and its line in the install log.
+    static void InstallFile(const std::string& source, const std::string& target) {
+        std::string why;
+        bool leftAlone = false;
+        if (CopyIntoPlace(source, target, &why, &leftAlone))
+            startup::LogAction("copied", target);
+        else
+            startup::LogAction(leftAlone ? "skipped" : "failed", target, why);
     }
 
     void LogInstallDirectory() {
@@ -196,7 +209,7 @@ private:
             if (picture->empty()) continue;
             const auto target = installDir_ + FileNamePart(*picture);
             if (!OwnsFolder(installDir_)) log_.WriteFile(target);
-            CopyIntoPlace(startup::WorkDir + *picture, target);
+            InstallFile(startup::WorkDir + *picture, target);
         }
     }
 
@@ -224,6 +237,7 @@ private:
         utilities::TMPDelTree tree;
         tree.Path = startup::WorkDir;
         tree.RemoveTree();
+        startup::LogAction("removed", startup::WorkDir, "the workspace folder");
     }
 
     bool RowChecked(size_t row) const { return row < choices_.ShortcutRows.size() && choices_.ShortcutRows[row]; }
@@ -245,8 +259,10 @@ private:
             const size_t first = row;
             row += 3;
             if (entry.ProgramName.empty() || entry.Folder.empty()) {
-                page_.ReportSkipped(FormatMessage(
-                    "The shortcut entry \"%s\" lacks its program name or group folder and is skipped.", line));
+                const auto message = FormatMessage(
+                    "The shortcut entry \"%s\" lacks its program name or group folder and is skipped.", line);
+                startup::LogAction("skipped", "shortcut entry", message);
+                page_.ReportSkipped(message);
                 continue;
             }
             shortcuts.FolderDesktop = choices_.CheckBox2;
@@ -263,23 +279,33 @@ private:
 
             const auto lnk = entry.ProgramName + ".lnk";
             const auto groupLnk = entry.Folder + "\\" + lnk;
+            std::vector<std::string> links;
+            const auto logLink = [&](const std::string& path) {
+                log_.WriteFile(path);
+                links.push_back(path);
+            };
             for (const auto& g : groups) log_.WriteFolder(startMenu + g);
-            if (shortcuts.StartMenu) log_.WriteFile(startMenu + lnk);
-            if (shortcuts.Desktop) log_.WriteFile(desktop + lnk);
-            if (shortcuts.QuickLaunch) log_.WriteFile(quickLaunch + lnk);
+            if (shortcuts.StartMenu) logLink(startMenu + lnk);
+            if (shortcuts.Desktop) logLink(desktop + lnk);
+            if (shortcuts.QuickLaunch) logLink(quickLaunch + lnk);
             if (shortcuts.FolderDesktop) {
                 for (const auto& g : groups) log_.WriteFolder(desktop + g);
-                log_.WriteFile(desktop + groupLnk);
+                logLink(desktop + groupLnk);
             }
             if (shortcuts.FolderStartMenu) {
                 for (const auto& g : groups) log_.WriteFolder(startMenu + g);
-                log_.WriteFile(startMenu + groupLnk);
+                logLink(startMenu + groupLnk);
             }
             for (const auto& g : groups) log_.WriteFolder(programs + g);
-            log_.WriteFile(programs + groupLnk);
+            logLink(programs + groupLnk);
 
             page_.SetLabel(PageLabel::plLabel1, "Folders: " + entry.ProgramName);
             shortcuts.CreateShortcuts();
+            // The group may have gone elsewhere than the Programs folder; the log says
+            // which of the shortcut files are there.
+            for (const auto& link : links)
+                if (utilities::FileHasAttr(link, 0))
+                    startup::LogAction("shortcut", link, shortcuts.RunProgram);
             page_.ProcessMessages();
         }
     }
@@ -307,6 +333,7 @@ InstallOutcome RunInstall(const InstallChoices& choices, InstallPage& page) {
         outcome.Completed = true;
     } catch (const std::exception& error) {
         outcome.Error = error.what();
+        startup::LogAction("error", "the installation stopped", outcome.Error);
         page.ReportFailure(outcome.Error);
     }
     return outcome;
@@ -315,7 +342,10 @@ InstallOutcome RunInstall(const InstallChoices& choices, InstallPage& page) {
 void Finished1Click(const FinishChoices& choices, InstallPage& page) {
     if (!startup::ExternalApps.empty()) page.SetLabel(PageLabel::plRxLabel2, "Launching External Applications");
     page.ProcessMessages();
-    for (const auto& command : startup::ExternalApps) utilities::RunAndWait(command, platform::kSwShow);
+    for (const auto& command : startup::ExternalApps) {
+        const bool ran = utilities::RunAndWait(command, choices.LaunchListShow) == 0;
+        startup::LogAction(ran ? "ran" : "failed", command, ran ? "" : "the program could not be started");
+    }
     page.ProcessMessages();
     page.SetLabel(PageLabel::plRxLabel2, "Removing Up Tempoary Files");
     page.ProcessMessages();
@@ -323,10 +353,13 @@ void Finished1Click(const FinishChoices& choices, InstallPage& page) {
         utilities::TMPDelTree tree;
         tree.Path = startup::WorkDir;
         tree.RemoveTree();
+        startup::LogAction("removed", startup::WorkDir, "the workspace folder");
     }
     if (choices.LaunchItOption) {
+        startup::LogAction("launched", choices.LaunchIt);
         utilities::LaunchFile(FileNamePart(choices.LaunchIt), "", FolderPart(choices.LaunchIt), platform::kSwShow);
     } else if (choices.Reboot) {
+        startup::LogAction("restart", "Windows");
         utilities::TWinReboot().ExitWindows(platform::kEwxReboot);
     }
     page.SetLabel(PageLabel::plRxLabel2, "Install Completed");

@@ -6,6 +6,7 @@
 #include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "startup/RunMode.h"
+#include "startup/SetupLog.h"
 #include "startup/Workspace.h"
 
 namespace tarnwick::install {
@@ -54,12 +55,17 @@ void RegisterUninstall(const std::string& title, const ProductInfo& product, uin
     page.SetLabel(PageLabel::plLabel2, "Creating Uninstaller");
     page.ProcessMessages();
     if (title.empty()) {
+        startup::LogAction("skipped", "uninstall registration", "the installation has no title");
         page.ReportSkipped("The installation has no title, so it is not entered in the list of installed software.");
         return;
     }
     auto key = platform::Reg().OpenKey(platform::RootKey::LocalMachine,
                                        std::string("\\") + startup::kUninstallKey + title, true);
-    if (!key) return;
+    const std::string keyName = std::string("HKEY_LOCAL_MACHINE\\") + startup::kUninstallKey + title;
+    if (!key) {
+        startup::LogAction("failed", keyName, "the key cannot be created");
+        return;
+    }
     const auto installDir = WithTrailingBackslash(startup::Main_Dir);
     key->WriteString(kDisplayNameValue, title);
     key->WriteString(startup::kUninstallStringValue, UninstallCommand(installDir, title));
@@ -73,6 +79,7 @@ void RegisterUninstall(const std::string& title, const ProductInfo& product, uin
     key->WriteInteger(kNoRepairValue, 1);
     if (!product.Publisher.empty()) key->WriteString(kPublisherValue, product.Publisher);
     if (!product.DisplayVersion.empty()) key->WriteString(kDisplayVersionValue, product.DisplayVersion);
+    startup::LogAction("registered", keyName, QuietUninstallCommand(installDir, title));
 }
 
 }  // namespace tarnwick::install

@@ -20,40 +20,49 @@ std::string FreeName(const std::string& folder, const char* extension) {
 
 }  // namespace
 
-bool CopyIntoPlace(const std::string& source, const std::string& target) {
+bool CopyIntoPlace(const std::string& source, const std::string& target, std::string* why, bool* leftAlone) {
     auto& files = platform::Files();
+    if (leftAlone) *leftAlone = false;
+    const auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
     const auto folder = FolderPart(target);
-    if (folder.empty() || FileNamePart(target).empty()) return false;
+    if (folder.empty() || FileNamePart(target).empty()) return fail("the target names no file in a folder");
 
     const auto attributes = files.GetAttributes(target);
     const bool exists = attributes != platform::kInvalidAttributes;
     constexpr uint32_t kUntouchable =
         platform::faReadOnly | platform::faHidden | platform::faSysFile | platform::faDirectory;
-    if (exists && (attributes & kUntouchable)) return false;
+    if (exists && (attributes & kUntouchable)) {
+        if (leftAlone) *leftAlone = true;
+        return fail((attributes & platform::faDirectory) ? "a folder of that name exists"
+                                                         : "the existing file is read-only, hidden or a system file");
+    }
 
     const auto temporary = FreeName(folder, ".tmp");
     try {
         utilities::CopyFileTo(source, temporary);
-    } catch (const Exception&) {
+    } catch (const Exception& error) {
         files.DeleteFile(temporary);
-        return false;
+        return fail(error.what());
     }
     if (!exists) {
         if (files.RenameFile(temporary, target)) return true;
         files.DeleteFile(temporary);
-        return false;
+        return fail("the copy could not take the file's name");
     }
     // The old file steps aside first, so that it can come back if the new one cannot take
     // its name (a file in use cannot be renamed).
     const auto aside = FreeName(folder, ".old");
     if (!files.RenameFile(target, aside)) {
         files.DeleteFile(temporary);
-        return false;
+        return fail("the existing file is in use");
     }
     if (!files.RenameFile(temporary, target)) {
         files.RenameFile(aside, target);
         files.DeleteFile(temporary);
-        return false;
+        return fail("the copy could not take the file's name");
     }
     files.DeleteFile(aside);
     return true;

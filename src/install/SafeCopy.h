@@ -9,7 +9,10 @@ namespace tarnwick::install {
 // target's name only when the copy is complete. An existing target that is read-only,
 // hidden, a system file or a folder is left alone (as a plain copy over it would be
 // refused). On any failure the target is as it was and no temporary file is left.
-// True when target now holds the copy.
-bool CopyIntoPlace(const std::string& source, const std::string& target);
+// True when target now holds the copy. On failure, why (when given) says what stopped it,
+// and leftAlone (when given) tells whether it was an existing target kept by the rule
+// above rather than a copy that failed.
+bool CopyIntoPlace(const std::string& source, const std::string& target, std::string* why = nullptr,
+                   bool* leftAlone = nullptr);
 
 }  // namespace tarnwick::install

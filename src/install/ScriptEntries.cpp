@@ -3,6 +3,7 @@
 #include "install/RegistryRoot.h"
 #include "platform/Exceptions.h"
 #include "platform/Platform.h"
+#include "startup/SetupLog.h"
 #include "startup/Workspace.h"
 #include "utilities/ShellUtils.h"
 
@@ -16,34 +17,42 @@ std::string UpperCase(std::string text) {
     return text;
 }
 
+void Skip(InstallPage& page, const std::string& message) {
+    startup::LogAction("skipped", "script entry", message);
+    page.ReportSkipped(message);
+}
+
 void WriteIniEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPage& page) {
     if (entry.Field1.empty() || entry.Field2.empty() || entry.Field3.empty()) {
-        page.ReportSkipped(FormatMessage("The INI entry \"%s\" lacks its file, section or key and is skipped.",
-                                         entry.Field1 + "," + entry.Field2 + "," + entry.Field3 + "," + entry.Field4));
+        Skip(page, FormatMessage("The INI entry \"%s\" lacks its file, section or key and is skipped.",
+                                 entry.Field1 + "," + entry.Field2 + "," + entry.Field3 + "," + entry.Field4));
         return;
     }
     // The profile functions take a bare name as a file of the Windows directory and any
     // other name as it stands; the log names the file they write.
     const bool bare = entry.Field1.find_first_of("\\/:") == std::string::npos;
-    log.WriteFile(bare ? utilities::WindowsDir() + "\\" + entry.Field1 : entry.Field1);
+    const auto file = bare ? utilities::WindowsDir() + "\\" + entry.Field1 : entry.Field1;
+    log.WriteFile(file);
     platform::Profiles().WriteString(entry.Field1, entry.Field2, entry.Field3, entry.Field4);
+    startup::LogAction("ini", file, "[" + entry.Field2 + "] " + entry.Field3 + "=" + entry.Field4);
 }
 
 void WriteRegistryEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPage& page) {
     const std::string logged = entry.Field1 + "\\" + entry.Field2;
     const auto rooted = SplitRootedKey(entry.Field1);
     if (!rooted) {
-        page.ReportSkipped(FormatMessage("The registry entry \"%s\" names no known root key and is skipped.", logged));
+        Skip(page, FormatMessage("The registry entry \"%s\" names no known root key and is skipped.", logged));
         return;
     }
     if (rooted->Path.empty() || entry.Field2.empty()) {
-        page.ReportSkipped(FormatMessage("The registry entry \"%s\" lacks its key path or subkey and is skipped.", logged));
+        Skip(page, FormatMessage("The registry entry \"%s\" lacks its key path or subkey and is skipped.", logged));
         return;
     }
     log.WriteRegistry(logged);
     auto key = platform::Reg().OpenKey(rooted->Root, rooted->Path + "\\" + entry.Field2, true);
     if (!key) throw ERegistryException(FormatMessage("Unable to create key %s", logged));
     key->WriteString(entry.Field3, entry.Field4);
+    startup::LogAction("registry", logged, (entry.Field3.empty() ? std::string("(default)") : entry.Field3) + "=" + entry.Field4);
 }
 
 }  // namespace

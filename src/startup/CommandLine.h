@@ -1,4 +1,5 @@
-// The program's arguments, taken from the command line as the process received it.
+// The program's arguments, taken from the command line as the process received it, and the
+// switches of unattended runs that lead them.
 //
 // The rule: arguments are separated by blanks and tabs; a double quote switches quoting on
 // and off and is removed, and blanks inside quotes belong to the argument; a backslash is
@@ -11,8 +12,27 @@
 // The first argument (the program's own name, quoted or not) is skipped. An argument that
 // is empty once its quotes are removed ("") is dropped, so that it cannot add a blank to
 // the joined arguments or name an empty folder.
+//
+// Switches (letter case ignored) are taken only from the front of the arguments and only
+// from this list; the first argument that is not one ends them, and it and everything after
+// it are the program's own arguments (a source folder, or an installation's title):
+//
+//   /S, /SILENT, /VERYSILENT   an unattended run: no wizard pages and no boxes
+//   /SUPPRESSMSGBOXES          accepted; a silent run shows no boxes anyway
+//   /NORESTART                 Windows is never restarted, even when the user chooses it
+//   /DIR=folder                the installation directory (quoted when it holds blanks)
+//   /LOG=file                  the install log, one line per action
+//   /D=folder                  the installation directory; it takes the rest of the line,
+//                              blanks included and without quotes, so it must come last
+//
+// An installation's title may itself begin with such a word. Before each switch is taken,
+// the arguments from there on (joined with single blanks) are offered to namesInstallation:
+// when they name a registered installation they are its title, and no further switch is
+// taken. So "setup.exe /S /SILENT Edition" uninstalls the installation "/SILENT Edition"
+// silently, and "setup.exe /SILENT Edition" uninstalls it with the wizard.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "startup/Workspace.h"
@@ -20,5 +40,20 @@
 namespace tarnwick::startup {
 
 CommandLine SplitCommandLine(const std::string& commandLine);
+
+struct SetupSwitches {
+    bool Silent = false;            // /S, /SILENT or /VERYSILENT
+    bool VerySilent = false;        // /VERYSILENT
+    bool SuppressMsgBoxes = false;  // /SUPPRESSMSGBOXES
+    bool NoRestart = false;         // /NORESTART
+    std::string Dir;                // /D= or /DIR= (the last one given wins)
+    std::string LogFile;            // /LOG=
+    CommandLine Rest;               // the program's own arguments
+};
+
+// Takes the leading switches off args (see above). namesInstallation, when set, tells
+// whether joined arguments are the title of a registered installation.
+SetupSwitches ParseSetupSwitches(const CommandLine& args,
+                                 const std::function<bool(const std::string& title)>& namesInstallation = {});
 
 }  // namespace tarnwick::startup

@@ -7,6 +7,7 @@
 #include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "startup/RunMode.h"
+#include "startup/SetupLog.h"
 #include "uninstall/ProtectedFolders.h"
 #include "uninstall/RegistryRemoval.h"
 #include "utilities/MPDelTreeU.h"
@@ -111,15 +112,21 @@ private:
             const bool allFiles = name == kAllFilesMask;
             if (allFiles && protected_.IsProtected(directory)) {
                 result_.Spared.push_back(std::string(kAllFilesMask) + " of " + directory);
+                startup::LogAction("kept", key, "a folder of Windows or of the user");
                 Skip(name);
             } else if (MayDelete(key)) {
                 page_.SetStatus(kStatusDeleting + name);
                 page_.ProcessMessages();
-                if (allFiles)
+                if (allFiles) {
                     utilities::DeleteFilesByMask(directory, kAllFilesMask);
-                else
-                    platform::Files().DeleteFile(key);
+                    startup::LogAction("removed", key);
+                } else if (platform::Files().DeleteFile(key)) {
+                    startup::LogAction("removed", key);
+                } else {
+                    startup::LogAction("failed", key, "not there, or in use");
+                }
             } else {
+                startup::LogAction("kept", key, "may be used by Windows");
                 Skip(name);
             }
             page_.StepProgress();
@@ -183,7 +190,9 @@ private:
             if (IsEmptyFolder(folder) && !noted) result_.Spared.push_back(folder);
             return false;
         }
-        return RemoveEmptyDirectory(folder);
+        const bool removed = RemoveEmptyDirectory(folder);
+        if (removed) startup::LogAction("removed", folder);
+        return removed;
     }
 
     // Pass 4.
@@ -193,6 +202,7 @@ private:
         const auto logged = LoggedKeysOf(registry_);
         for (const auto& key : registry_) {
             const auto outcome = RemoveLoggedKey(key, logged);
+            if (outcome == TRegistryRemoval::rrDeleted) startup::LogAction("removed", key);
             if (outcome != TRegistryRemoval::rrDeleted && outcome != TRegistryRemoval::rrFailed)
                 result_.Spared.push_back(key);
         }
@@ -221,6 +231,8 @@ private:
         }
         result_.RegistrationDeleted =
             platform::Reg().DeleteKey(platform::RootKey::LocalMachine, startup::kUninstallKey + title);
+        if (result_.RegistrationDeleted)
+            startup::LogAction("removed", std::string("HKEY_LOCAL_MACHINE\\") + startup::kUninstallKey + title);
     }
 
     void RemoveInstallationDirectory() {
@@ -233,6 +245,7 @@ private:
         utilities::TMPDelTree tree;
         tree.Path = directory;
         result_.TreeRemoved = tree.RemoveTree();
+        if (result_.TreeRemoved) startup::LogAction("removed", directory, "the installation directory");
     }
 
     UninstallPage& page_;

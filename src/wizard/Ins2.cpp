@@ -4,7 +4,9 @@
 #include "install/InstallDirectory.h"
 #include "install/InstallRun.h"
 #include "platform/Platform.h"
+#include "startup/ExitCode.h"
 #include "startup/InstallPlan.h"
+#include "startup/SetupLog.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "utilities/MPDelTreeU.h"
@@ -160,6 +162,13 @@ public:
     void SetBannerLine2(const std::string& text) override { w_.TextInfo2->SetCaption(text); }
     void ProcessMessages() override { w_.LetMessagesRun(); }
     uninstall::TConfirmAnswer ConfirmDelete(const std::string& message) override {
+        if (w_.WindowsFilesAnswer) {
+            startup::LogAction("answered", message,
+                               *w_.WindowsFilesAnswer == uninstall::TConfirmAnswer::caYes   ? "Yes"
+                               : *w_.WindowsFilesAnswer == uninstall::TConfirmAnswer::caAll ? "All"
+                                                                                            : "No");
+            return *w_.WindowsFilesAnswer;
+        }
         switch (ui::CurrentDialogs().MessageDlg(message, ui::MsgType::Confirmation, ui::MsgButtons::YesNoAll)) {
             case ui::ModalResult::Yes: return uninstall::TConfirmAnswer::caYes;
             case ui::ModalResult::No: return uninstall::TConfirmAnswer::caNo;
@@ -559,10 +568,12 @@ void TDisplayScreen::Timer1Timer() {
         SearchLicense();
     } catch (const std::exception& error) {
         // The licence cannot be offered for acceptance: said, and setup ends.
+        startFailure_ = error.what();
         ui::Application().HandleException(error);
         TForm::Close();
         return;
     }
+    if (!PresetDir.empty()) SetMainDir(PresetDir);
     const int first = StartPage(startup::RestartOption);
     FirstPage = first;
     if (Page() == first)
@@ -660,7 +671,7 @@ void TDisplayScreen::EnterInstallPage() {
         bool& flag;
         ~Done() { flag = false; }
     } done{installing_};
-    install::RunInstall(choices, page);
+    installCompleted_ = install::RunInstall(choices, page).Completed;
 }
 
 void TDisplayScreen::BuildReadySummary() {
@@ -731,8 +742,29 @@ void TDisplayScreen::Finished1Click() {
     choices.LaunchItOption = LaunchItOption->Visible() && LaunchItOption->Checked();
     choices.Reboot = reboot->Visible() && reboot->Checked();
     choices.LaunchIt = LaunchIt->Caption();
+    Finish(choices);
+}
+
+void TDisplayScreen::Finish(const install::FinishChoices& chosen) {
+    install::FinishChoices choices = chosen;
+    if (choices.Reboot && !choices.LaunchItOption && NoRestart) {
+        choices.Reboot = false;
+        restartSkipped_ = true;
+        startup::LogAction("note", "Windows is not restarted (/NORESTART)", "a restart is needed");
+    }
     InstallPageOfWizard page(*this);
+    finished_ = true;
     install::Finished1Click(choices, page);
+}
+
+int TDisplayScreen::ExitCode() const {
+    if (startup::UninstallMode) {
+        if (uninstallRan_) return startup::kExitSuccess;
+        return uninstallStart_.RemoveOffered ? startup::kExitCancelled : startup::kExitFailed;
+    }
+    if (startup::ExpandFailed || !installFailure_.empty() || !startFailure_.empty()) return startup::kExitFailed;
+    if (installCompleted_) return restartSkipped_ ? startup::kExitRestartNeeded : startup::kExitSuccess;
+    return startup::kExitCancelled;
 }
 
 // ---- size, closing, destruction ----

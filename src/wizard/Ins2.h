@@ -37,9 +37,16 @@
 // - When the self-removal script cannot be written, the error is shown and the page stays
 //   as it is (Start offered); the run then leaves the setup program and the emptied
 //   installation directory behind.
+// - ExitCode() gives the program's exit status (startup/ExitCode.h) from what happened:
+//   success, cancelled before anything was done, failed, or success with a restart that
+//   NoRestart kept from happening.
+//
+// Silent runs (RunSilent, wizard/SilentRun.cpp) never show the window: the same handlers
+// run in the order a user would trigger them, with the script's defaults for every choice.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "install/InstallPage.h"
@@ -178,6 +185,23 @@ public:
     // The current directory when the window was created.
     std::string StartDir;
 
+    // Set by the program entry from its switches, before the window is shown.
+    // NoRestart: "ReStart Windows" is not carried out; the exit status says it is needed.
+    bool NoRestart = false;
+    // The installation directory offered on the destination page instead of the script's.
+    std::string PresetDir;
+    // The answer to "File Possible used by Windows." without asking (a silent run).
+    std::optional<uninstall::TConfirmAnswer> WindowsFilesAnswer;
+
+    // The exit status of the program as things stand (startup/ExitCode.h).
+    int ExitCode() const;
+    // The whole run without showing the window: install mode expands the media, takes the
+    // script's defaults (PresetDir as the installation directory when set), installs and
+    // finishes without launching anything visible or restarting; uninstall mode finds the
+    // installation and removes it, answering the Windows-file question with
+    // WindowsFilesAnswer (No unless set). Returns ExitCode(); the window is closed.
+    int RunSilent();
+
     // Event handlers.
     void FormCreate();
     void FormShow();
@@ -242,6 +266,7 @@ private:
     void EnterInstallPage();
     void PageEntry(int page);
     void UninstallShow();
+    void Finish(const install::FinishChoices& choices);
 
     class InstallPageOfWizard;
     friend class InstallPageOfWizard;
@@ -258,6 +283,10 @@ private:
     uninstall::UninstallResult uninstallResult_;
     bool uninstallRan_ = false;
     bool quietPageChange_ = false;  // OnPageShown waits until uninstall mode's start is done
+    bool installCompleted_ = false;
+    bool finished_ = false;
+    bool restartSkipped_ = false;
+    std::string startFailure_;      // the licence could not be read
 };
 
 }  // namespace tarnwick::wizard

@@ -168,7 +168,8 @@ TEST_F(SetupEntryTest, ExactCommandLines) {
 TEST_F(SetupEntryTest, NoArgumentsStartsInTheCurrentFolder) {
     DWORD status = 99;
     const auto lines = Run("setup.exe", windows.Scratch(), &status);
-    EXPECT_EQ(status, 0u);
+    // Closed by the test as a user closes it, before anything was installed: cancelled.
+    EXPECT_EQ(status, 1u);
     EXPECT_TRUE(Arguments(lines).empty());
     EXPECT_EQ(Field(lines, "Mode"), "install");
     EXPECT_EQ(Field(lines, "Title"), "Tarnwick 2000");

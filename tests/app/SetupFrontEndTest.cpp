@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,7 +130,7 @@ TEST_F(SetupFrontEndTest, MissingSegmentWithNobodyToAskFailsAndLeavesNoWorkspace
     stdfs::remove(media / "disk.002");
 
     const auto r = Setup("--media " + Quote(media));
-    EXPECT_EQ(r.Status, 1) << r.Output;
+    EXPECT_EQ(r.Status, 2) << r.Output;
     EXPECT_TRUE(Contains(r.Output,
                          "Please Insert Disk #2 into Floppy Drive.\n"
                          "Please Insert Disk #2 into Floppy Drive.\n"
@@ -149,7 +152,7 @@ TEST_F(SetupFrontEndTest, FolderArgumentAndUninstallFolder) {
     std::ofstream(root / "c" / "Installed App" / "uninstaller.cfg") << "Title=Sample\r\n";
     r = Setup("--cd 'C:\\Installed App'");
     // A log without a title: the page says so, offers only Cancel and removes nothing.
-    EXPECT_EQ(r.Status, 1) << r.Output;
+    EXPECT_EQ(r.Status, 2) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "Mode: uninstall\nTitle: TWK2000 - Uninstaller\n")) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "WorkDir: C:\\Installed App\\\n")) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "TextInfo1: No Uninstall Information Found!!\n")) << r.Output;
@@ -183,7 +186,7 @@ TEST_F(SetupFrontEndTest, InstallThenUninstallLeavesTheVirtualWindowsAsItWas) {
 
     // Without --remove nothing goes.
     r = Setup("--cd 'C:\\Program Files\\Tarnwick Sample'");
-    EXPECT_EQ(r.Status, 3) << r.Output;
+    EXPECT_EQ(r.Status, 1) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "== Page 7 (Uninstaller): Uninstaller\n")) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "  buttons: [Start] [Cancel]\n")) << r.Output;
     EXPECT_TRUE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample" / "uninstaller.cfg"));
@@ -223,11 +226,11 @@ TEST_F(SetupFrontEndTest, StopsWhereAnswersEndAndInstallsNothing) {
         std::string Said;
     };
     const Case cases[] = {
-        {"", 3, "Setup stops: nobody accepted the licence (give --accept); setup is cancelled.\n"},
-        {"--decline", 3, "== Page 1 (Page2): License Agreement\n"},
-        {"--accept", 3, "Setup stops: give --install to install; setup is cancelled here.\n"},
+        {"", 1, "Setup stops: nobody accepted the licence (give --accept); setup is cancelled.\n"},
+        {"--decline", 1, "== Page 1 (Page2): License Agreement\n"},
+        {"--accept", 1, "Setup stops: give --install to install; setup is cancelled here.\n"},
         {"--accept --until summary", 0, "Stopping at page 4 as asked (--until); setup is cancelled.\n"},
-        {"--accept --dir 'C:\\Program Files'", 3, "Setup stops: setup stays on this page; it is cancelled.\n"},
+        {"--accept --dir 'C:\\Program Files'", 1, "Setup stops: setup stays on this page; it is cancelled.\n"},
     };
     for (const auto& c : cases) {
         const auto r = Setup("--media " + Quote(media) + " " + c.Flags);
@@ -237,6 +240,220 @@ TEST_F(SetupFrontEndTest, StopsWhereAnswersEndAndInstallsNothing) {
         EXPECT_FALSE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample")) << c.Flags;
         EXPECT_TRUE(Workspaces().empty()) << c.Flags;
     }
+}
+
+// ---- unattended runs: setup.exe's switches after "--" ----
+
+// The string value of a registry entry in the virtual Windows' REGEDIT4 file (escapes
+// undone); empty when missing.
+std::string RegistryString(const stdfs::path& root, const std::string& keyLine, const std::string& name) {
+    const std::string text = ReadAll(root / "registry.reg");
+    const auto key = text.find("[" + keyLine + "]\r\n");
+    if (key == std::string::npos) return {};
+    const auto end = text.find("\r\n[", key + 1);
+    const auto value = text.find("\"" + name + "\"=\"", key);
+    if (value == std::string::npos || value > end) return {};
+    std::string result;
+    for (auto at = value + name.size() + 4; at < text.size() && text[at] != '"'; ++at) {
+        if (text[at] == '\\') ++at;
+        result += text[at];
+    }
+    return result;
+}
+
+// The arguments of a registered command after its quoted program path, each quoted for the
+// shell.
+std::string ArgumentsOf(const std::string& command) {
+    const auto close = command.find('"', 1);
+    std::string words, word;
+    for (char c : command.substr(close + 1) + " ") {
+        if (c != ' ') {
+            word += c;
+        } else if (!word.empty()) {
+            words += " '" + word + "'";
+            word.clear();
+        }
+    }
+    return words;
+}
+
+constexpr const char* kUninstallKeyLine = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// The lines of the install log in the virtual Windows without their time stamps.
+std::vector<std::string> LogLines(const stdfs::path& file) {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadAll(file));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line.size() > 20 ? line.substr(20) : line);
+    }
+    return lines;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(SetupFrontEndTest, SilentInstallLeavesWhatTheWizardLeavesAndTheQuietCommandRemovesIt) {
+    // The wizard with the script's choices, in a virtual Windows of its own.
+    const stdfs::path wizardRoot = dir / "wizard-root";
+    auto r = RunProgram(TARNWICK_SETUP, "--root " + Quote(wizardRoot) + " --media " + Quote(media) +
+                                            " --accept --install --finish return");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+
+    r = Setup("--media " + Quote(media) + " -- /VERYSILENT /SUPPRESSMSGBOXES '/LOG=C:\\setup.log'");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "Exit status: 0\n")) << r.Output;
+    EXPECT_FALSE(Contains(r.Output, "== ")) << "a silent run shows no banner and no page\n" << r.Output;
+    EXPECT_TRUE(Workspaces().empty());
+
+    // The same files, shortcuts, INI files and registry as the wizard's run, the log aside.
+    // (The launch list's program ran in both; only the silent run hid its window.)
+    std::string silent = Listing(root);
+    const auto logLine = silent.find("c/setup.log\n");
+    ASSERT_NE(logLine, std::string::npos);
+    silent.erase(logLine, std::string("c/setup.log\n").size());
+    EXPECT_EQ(silent, Listing(wizardRoot));
+
+    // One line per action, for support.
+    const auto lines = LogLines(root / "c" / "setup.log");
+    const std::string installed = "C:\\Program Files\\Tarnwick Sample\\";
+    for (const std::string& line : std::vector<std::string>{
+             "start setup (very silent)", "mode install (D:\\)",
+          "created " + installed, "copied " + installed + "sample.exe", "copied C:\\WINDOWS\\System\\SAMPLEHK.DLL",
+          "shortcut C:\\WINDOWS\\Start Menu\\Programs\\Tarnwick Sample\\Sample Application.lnk (" + installed +
+              "sample.exe)",
+          "ini C:\\WINDOWS\\SAMPLE.INI ([Settings] Theme=Blue)",
+          "registry HKEY_CURRENT_USER\\Software\\Sample Software\\Sample\\Window (Width=640)",
+          "registered HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\currentversion\\uninstall\\Tarnwick Sample "
+          "Application 1.0 (\"" + installed + "setup.exe\" /S Tarnwick Sample Application 1.0)",
+          "result 0 (success)"})
+        EXPECT_TRUE(HasLine(lines, line)) << line << "\n" << ReadAll(root / "c" / "setup.log");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("expanded C:\\WINDOWS\\Temp\\twk2000_", 0) == 0 && Contains(line, "\\sample-app\\sample.exe");
+    })) << ReadAll(root / "c" / "setup.log");
+
+    // The quiet command of the list of installed software, started elsewhere.
+    const std::string title = "Tarnwick Sample Application 1.0";
+    const auto quiet = RegistryString(root, kUninstallKeyLine + title, "QuietUninstallString");
+    ASSERT_EQ(quiet, "\"" + installed + "setup.exe\" /S " + title);
+    r = Setup("--cd 'C:\\' --" + ArgumentsOf(quiet) + " '/LOG=C:\\uninstall.log'");
+    EXPECT_EQ(r.Status, 2) << "a switch after the title is part of the title\n" << r.Output;
+    r = Setup("--cd 'C:\\' -- '/LOG=C:\\uninstall.log'" + ArgumentsOf(quiet));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_FALSE(Contains(r.Output, "== ")) << r.Output;
+    EXPECT_FALSE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample"));
+    EXPECT_EQ(RegistryString(root, kUninstallKeyLine + title, "DisplayName"), "");
+    EXPECT_FALSE(stdfs::exists(root / "c" / "WINDOWS" / "Start Menu" / "Programs" / "Tarnwick Sample"));
+    // Files below the Windows folder may be shared: a silent uninstall keeps them.
+    EXPECT_TRUE(stdfs::exists(root / "c" / "WINDOWS" / "System" / "SAMPLEHK.DLL"));
+    const auto uninstallLines = LogLines(root / "c" / "uninstall.log");
+    EXPECT_TRUE(HasLine(uninstallLines, "answered File Possible used by Windows. C:\\WINDOWS\\System\\SAMPLEHK.DLL "
+                                        "Delete Anyway? (No)"))
+        << ReadAll(root / "c" / "uninstall.log");
+    EXPECT_TRUE(HasLine(uninstallLines, "result 0 (success)")) << ReadAll(root / "c" / "uninstall.log");
+    for (const std::string& line : std::vector<std::string>{
+             "kept C:\\WINDOWS\\System\\SAMPLEHK.DLL (may be used by Windows)", "removed " + installed + "*.*",
+             "removed C:\\WINDOWS\\Start Menu\\Programs\\Tarnwick Sample\\Sample Application.lnk",
+             "removed HKEY_CURRENT_USER\\Software\\Sample Software\\Sample\\Window",
+             "removed HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\currentversion\\uninstall\\" + title})
+        EXPECT_TRUE(HasLine(uninstallLines, line)) << line << "\n" << ReadAll(root / "c" / "uninstall.log");
+    EXPECT_TRUE(Contains(ReadAll(root / "shell.log"), "twk2000.bat")) << "the self-removal script was not started";
+
+    // Nothing left to uninstall: failed.
+    r = Setup("--cd 'C:\\' --" + ArgumentsOf(quiet));
+    EXPECT_EQ(r.Status, 2) << r.Output;
+}
+
+TEST_F(SetupFrontEndTest, SilentRunsThatCannotFinishFail) {
+    const stdfs::path installed = root / "c" / "Apps" / "My Sample";
+    struct Case {
+        std::string Name;
+        std::function<void()> Prepare;
+        std::string Switches;
+        std::string LogLine;  // a line the log must hold ("" when no log can be written)
+    };
+    const Case cases[] = {
+        {"a segment is missing: the disk question has nobody to answer it",
+         [&] { stdfs::remove(media / "disk.002"); }, "/S '/LOG=C:\\setup.log'",
+         "error a question needs an answer (Unable to locate \"disk.002\" on this segment! Correct and then press OK, "
+         "or Cancel to abort)"},
+        {"damaged media",
+         [&] {
+             std::fstream segment(media / "disk.001", std::ios::in | std::ios::out | std::ios::binary);
+             segment.seekp(600);
+             segment.write(std::string(4000, '\x5a').data(), 4000);
+         },
+         "/S '/LOG=C:\\setup.log'", "result 2 (failed)"},
+        {"the log cannot be written", [] {}, "/S '/LOG=C:\\no such folder\\setup.log'", ""},
+        {"a refused installation directory", [] {}, "/S '/LOG=C:\\setup.log' /D=C:\\", "result 2 (failed)"},
+    };
+    const auto pristine = dir / "pristine-media";
+    stdfs::copy(media, pristine);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        stdfs::remove_all(media);
+        stdfs::copy(pristine, media);
+        stdfs::remove_all(root);
+        c.Prepare();
+        const auto r = Setup("--media " + Quote(media) + " -- " + c.Switches + " '/D=C:\\Apps\\My Sample'");
+        EXPECT_EQ(r.Status, 2) << r.Output;
+        EXPECT_TRUE(Contains(r.Output, "Exit status: 2\n")) << r.Output;
+        EXPECT_FALSE(stdfs::exists(installed / "sample.exe"));
+        EXPECT_TRUE(!stdfs::exists(root / "c" / "WINDOWS" / "Temp") || Workspaces().empty());
+        if (!c.LogLine.empty()) {
+            EXPECT_TRUE(HasLine(LogLines(root / "c" / "setup.log"), c.LogLine)) << ReadAll(root / "c" / "setup.log");
+        }
+    }
+}
+
+TEST_F(SetupFrontEndTest, RestartKeptByNoRestartGives3010) {
+    auto r = Setup("--media " + Quote(media) + " --accept --install --finish restart -- /NORESTART");
+    // 3010 does not fit a Linux exit status: the front end prints it, the status keeps its
+    // low byte.
+    EXPECT_EQ(r.Status, 3010 % 256) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "Exit status: 3010\n")) << r.Output;
+    EXPECT_FALSE(stdfs::exists(root / "restart.log")) << ReadAll(root / "restart.log");
+
+    stdfs::remove_all(root);
+    r = Setup("--media " + Quote(media) + " --accept --install --finish restart");
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    EXPECT_TRUE(stdfs::exists(root / "restart.log"));
+}
+
+// A title that begins with a switch word: the registered commands still find it.
+TEST_F(SetupFrontEndTest, TitleBeginningWithASwitchStillUninstalls) {
+    const auto app2 = dir / "app2";
+    stdfs::copy(app, app2, stdfs::copy_options::recursive);
+    {
+        std::string script = ReadAll(app2 / "install.cfg");
+        const std::string from = "Text Line 1=Tarnwick Sample Application 1.0";
+        script.replace(script.find(from), from.size(), "Text Line 1=/S Tools 2.0");
+        std::ofstream(app2 / "install.cfg", std::ios::binary | std::ios::trunc) << script;
+    }
+    const auto media2 = dir / "media2";
+    const auto built = RunProgram(TARNWICK_MEDIA_TOOL, "build --setup " + Quote(dir / "setup.exe") +
+                                                           " --author-dir 'C:\\sample-app\\' " + Quote(app2) + " " + Quote(media2));
+    ASSERT_EQ(built.Status, 0) << built.Output;
+    auto r = Setup("--media " + Quote(media2) + " -- /S");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    const std::string key = kUninstallKeyLine + std::string("/S Tools 2.0");
+    const auto command = RegistryString(root, key, "UninstallString");
+    const auto quiet = RegistryString(root, key, "QuietUninstallString");
+    ASSERT_FALSE(command.empty());
+
+    // The plain command opens the uninstaller page of that installation (no switch taken).
+    r = Setup("--cd 'C:\\' --" + ArgumentsOf(command));
+    EXPECT_EQ(r.Status, 1) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "TextInfo1: /S Tools 2.0\n")) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "== Page 7 (Uninstaller)")) << r.Output;
+
+    // The quiet command removes it without a page.
+    r = Setup("--cd 'C:\\' --" + ArgumentsOf(quiet));
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    EXPECT_FALSE(Contains(r.Output, "== Page")) << r.Output;
+    EXPECT_EQ(RegistryString(root, key, "DisplayName"), "");
+    EXPECT_FALSE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample" / "uninstaller.cfg"));
 }
 
 }  // namespace

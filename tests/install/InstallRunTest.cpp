@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "startup/InstallPlan.h"
 #include "startup/RunMode.h"
+#include "startup/SetupLog.h"
 #include "startup/Workspace.h"
 
 namespace tarnwick::install::test {
@@ -220,6 +221,49 @@ TEST_F(InstallTest, ReadOnlyTargetKeepsItsContentsAndTheRunGoesOn) {
     EXPECT_EQ(Read(installDir + "locked.dat"), "old");
     EXPECT_EQ(Read(installDir + "after.dat"), "after");
     platform::Files().SetAttributes(installDir + "locked.dat", 0);
+}
+
+// The install log's sink records one line per action: what was kept and why, what could
+// not be copied and why, the script's entries with their values, the registration.
+TEST_F(InstallTest, InstallLogHasOneLinePerActionWithReasons) {
+    struct Recorder : startup::SetupLog {
+        std::vector<std::string> Lines;
+        void Record(const std::string& action, const std::string& subject, const std::string& detail) override {
+            Lines.push_back(action + "|" + subject + "|" + detail);
+        }
+    } recorder;
+    startup::ScopedSetupLog scope(recorder);
+    windows.CreateDirectories(installDir);
+    windows.WriteFileBytes(installDir + "locked.dat", "old");
+    platform::Files().SetAttributes(installDir + "locked.dat", platform::faReadOnly);
+    Stage("C:\\app\\locked.dat", "new");
+    Stage("C:\\app\\after.dat", "after");
+    Plan({"Installation Directory,C:\\app\\locked.dat", "Installation Directory,C:\\app\\missing.dat",
+          "Installation Directory,Sub,C:\\app\\after.dat"});
+    startup::IniRegEntries = {"HKEY_CURRENT_USER\\Software,TwkTestLog,Path,C:\\x", "NOROOT\\Software,a,b,c"};
+    ASSERT_TRUE(Run().Completed);
+    platform::Files().SetAttributes(installDir + "locked.dat", 0);
+
+    const auto has = [&](const std::string& line) {
+        return std::find(recorder.Lines.begin(), recorder.Lines.end(), line) != recorder.Lines.end();
+    };
+    const auto startingWith = [&](const std::string& start) {
+        return std::count_if(recorder.Lines.begin(), recorder.Lines.end(),
+                             [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    for (const std::string& line : {
+             "skipped|" + installDir + "locked.dat|the existing file is read-only, hidden or a system file",
+             "created|" + installDir + "Sub\\|", "copied|" + installDir + "Sub\\after.dat|",
+             "copied|" + installDir + "setup.exe|",
+             std::string("registry|HKEY_CURRENT_USER\\Software\\TwkTestLog|Path=C:\\x")})
+        EXPECT_TRUE(has(line)) << line;
+    EXPECT_EQ(startingWith("failed|" + installDir + "missing.dat|"), 1);
+    EXPECT_EQ(startingWith("skipped|script entry|The registry entry \"NOROOT\\Software\\a\""), 1);
+    EXPECT_EQ(startingWith("registered|HKEY_LOCAL_MACHINE\\" + std::string(startup::kUninstallKey) + choices.Title +
+                           "|\"" + installDir + "setup.exe\" /S "),
+              1);
+    EXPECT_EQ(startingWith("copied|" + installDir + "locked.dat"), 0);
+    platform::Reg().DeleteKey(RootKey::CurrentUser, "Software\\TwkTestLog");
 }
 
 TEST_F(InstallTest, RefusedLogWriteStopsTheRunWithoutClaimingSuccess) {

@@ -4,7 +4,10 @@
 // failure paths.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/Platform.h"
+#include "startup/ExitCode.h"
 #include "startup/InstallPlan.h"
 #include "startup/RunMode.h"
 #include "utilities/ShellUtils.h"
@@ -238,6 +241,7 @@ TEST_F(WizardWindowTest, CancelAndDeclineCloseThroughTheCloseQuery) {
         ASSERT_TRUE(windows.Exists(work));
         ASSERT_TRUE(Click(useDecline ? static_cast<ui::TControl&>(*w->decline) : *w->Cancel1));
         EXPECT_TRUE(ui::Application().Terminated());
+        EXPECT_EQ(w->ExitCode(), startup::kExitCancelled);
         EXPECT_EQ(w->WindowState(), ui::wsMinimized);
         EXPECT_FALSE(w->Next1->OnClick);
         EXPECT_FALSE(w->Notebook1->OnPageChanged);
@@ -287,9 +291,65 @@ TEST_F(WizardWindowTest, InstallAndFinishPages) {
     EXPECT_EQ(windows.ReadFileText(dir + "prog.exe"), "MZ program");
     EXPECT_EQ(windows.ReadFileText(dir + "LICENSE.TXT"), kLicenseText);
     EXPECT_TRUE(windows.Exists(dir + "uninstaller.cfg"));
+    EXPECT_EQ(w->ExitCode(), startup::kExitSuccess) << "installed, even before Finished";
 
     ASSERT_TRUE(Click(*w->Finished1));
     EXPECT_TRUE(ui::Application().Terminated());
+    EXPECT_EQ(w->ExitCode(), startup::kExitSuccess);
+    EXPECT_FALSE(windows.Exists(startup::WorkDir));
+    platform::Reg().DeleteKey(platform::RootKey::LocalMachine, std::string(startup::kUninstallKey) + "Test App");
+}
+
+#ifndef _WIN32
+// "ReStart Windows" chosen while /NORESTART holds: not carried out, and the status says a
+// restart is needed. (On the host only: a slip would restart the Windows under test.)
+TEST_F(WizardWindowTest, RestartKeptByNoRestart) {
+    std::string script = Script(false);
+    script.insert(script.find("Text Line 1="), "ReBoot Option=1\r\n");
+    WriteMedia(script, kFiles);
+    CreateWizard();
+    w->NoRestart = true;
+    w->PresetDir = windows.Scratch() + "Preset Dir";
+    StartWizard();
+    ASSERT_TRUE(Click(*w->Accept));
+    EXPECT_EQ(w->Main_Dir->Text(), windows.Scratch() + "Preset Dir") << "the directory given on the command line";
+    ASSERT_TRUE(Click(*w->Next1));
+    for (int row = 0; row < w->ListView1->ItemCount(); ++row)
+        if (w->ListView1->ItemChecked(row)) {
+            ASSERT_TRUE(ui::headless::ClickItemCheck(*w->ListView1, row));
+        }
+    ASSERT_TRUE(Click(*w->Next1));
+    ASSERT_TRUE(Click(*w->Next1));
+    ASSERT_EQ(w->Page(), wpFinished);
+    ASSERT_TRUE(w->reboot->Visible());
+    ASSERT_TRUE(Click(*w->reboot));
+    ASSERT_TRUE(Click(*w->Finished1));
+    EXPECT_EQ(w->ExitCode(), startup::kExitRestartNeeded);
+    EXPECT_FALSE(std::filesystem::exists(windows.Root() / "restart.log"));
+    platform::Reg().DeleteKey(platform::RootKey::LocalMachine, std::string(startup::kUninstallKey) + "Test App");
+}
+#endif
+
+// The silent run on the same window, never shown: the script's defaults, the directory
+// given, the preselected shortcuts only, status 0.
+TEST_F(WizardWindowTest, SilentRunInstallsWithTheScriptsDefaults) {
+    WriteMedia(Script(false), kFiles);
+    CreateWizard();
+    const std::string dir = windows.Scratch() + "Silent\\";
+    w->PresetDir = dir;
+    int pagesShown = 0;
+    w->OnPageShown = [&](int) { ++pagesShown; };
+    EXPECT_EQ(w->RunSilent(), startup::kExitSuccess) << w->InstallFailure() << w->ExpansionFailure();
+    EXPECT_TRUE(ui::Application().Terminated());
+    EXPECT_FALSE(w->Visible());
+    EXPECT_EQ(pagesShown, 0);
+    EXPECT_EQ(windows.ReadFileText(dir + "prog.exe"), "MZ program");
+    EXPECT_TRUE(windows.Exists(dir + "uninstaller.cfg"));
+    EXPECT_TRUE(Shown().empty()) << "no box";
+    // The shortcut rows as the script preselects them: Prog in the Start menu and Quick
+    // Launch, Tool on the desktop.
+    EXPECT_EQ(RowChecks(), (std::vector<bool>{true, false, true, false, true, false}));
+    ui::Application().Run();
     EXPECT_FALSE(windows.Exists(startup::WorkDir));
     platform::Reg().DeleteKey(platform::RootKey::LocalMachine, std::string(startup::kUninstallKey) + "Test App");
 }
@@ -348,6 +408,7 @@ TEST_F(WizardWindowTest, MissingSegmentTwoBoxesThenRetryThenCancel) {
     EXPECT_EQ(wizardVisibleAtClose, 0);
     EXPECT_TRUE(startup::ExpandFailed);
     EXPECT_EQ(w->ExpansionFailure(), "(TSegCompress) Operation aborted by user");
+    EXPECT_EQ(w->ExitCode(), startup::kExitFailed);
     EXPECT_EQ(bootstrap::UNZIP, nullptr);
     // The wizard closes after showing its panel; its end removes the workspace.
     EXPECT_TRUE(w->Wizard->Visible());

@@ -1,0 +1,19 @@
+#!/bin/sh
+# silent.sh MEDIA_TOOL SETUP_EXE EXAMPLE_APP MEDIA_DIR TEST_EXE: builds install media of the
+# example application with this build's setup.exe on them, then runs the silent round trip
+# test on them under Wine. Exit 77 (skipped) when no host media tool is built or no X
+# display is there for Wine.
+set -eu
+tool=$1 setup=$2 app=$3 media=$4 test=$5
+shift 5
+if [ ! -x "$tool" ]; then
+    echo "silent.sh: no media tool at $tool (build the release or host preset); skipped"
+    exit 77
+fi
+if [ -z "${DISPLAY:-}" ] || [ ! -x /usr/lib/wine/wine64 ]; then
+    echo "silent.sh: no X display or no wine64; skipped"
+    exit 77
+fi
+rm -rf "$media"
+"$tool" build --setup "$setup" --seg-size 16384 --author-dir 'C:\sample-app\' "$app" "$media" >/dev/null
+TARNWICK_SILENT_MEDIA=$media exec "$(dirname "$0")/../../../cmake/wine-run.sh" "$test" "$@"
