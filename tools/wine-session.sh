@@ -7,13 +7,20 @@
 # round): the helper processes it starts must see the display.
 set -uo pipefail
 prefix=$(realpath -m "$1"); shift
-export WINEPREFIX="$prefix" WINEDEBUG=-all TARNWICK_WINEPREFIX="$prefix"
+# Wine's menu builder would turn every shortcut a test makes into an entry of the Linux
+# desktop's menus: it is switched off.
+export WINEPREFIX="$prefix" WINEDEBUG=-all TARNWICK_WINEPREFIX="$prefix" WINEDLLOVERRIDES=winemenubuilder.exe=d
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$prefix"
   WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot --init >"$prefix.boot.log" 2>&1 || true
   /usr/lib/wine/wineserver -w
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$prefix.boot.log" 2>&1 || true
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >>"$prefix.boot.log" 2>&1 || true
+  # The user's shell folders that Wine links to the Linux home (Desktop, Documents ...)
+  # become folders of the prefix, so that what tests write there stays inside it.
+  for link in "$prefix"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+  done
   fonts="$prefix/drive_c/windows/Fonts"
   mkdir -p "$fonts"
   dpkg -L fonts-wine 2>/dev/null | grep '\.ttf$' | xargs -r cp -t "$fonts" 2>/dev/null || true
