@@ -17,7 +17,8 @@
 //
 // Screenshots of the whole screen go into the working folder: roundtrip-1-install.png (the
 // install page at its first sight), roundtrip-2-finished.png, roundtrip-3-uninstall.png (before
-// Start), roundtrip-4-question.png (the first question over the running page). The files
+// Start), roundtrip-4-question.png and roundtrip-5-question-all.png (the first and the last
+// question, moved aside from the running page). The files
 // below the Windows folder that were answered No are written, one a line, to
 // TARNWICK_ROUNDTRIP_KEPT, so that the script knows which ones must stay.
 #include <gtest/gtest.h>
@@ -289,8 +290,12 @@ TEST(RoundTrip, Uninstall) {
         EXPECT_NE(text.find("Delete Anyway?"), std::string::npos) << text;
         ASSERT_LT(questions.size(), 3u) << "asked again after All: " << text;
         const char* answer = answers[questions.size()];
+        if (questions.size() != 1) {
+            // The question moves aside so that the page under it shows the run's progress.
+            SetWindowPos(question, nullptr, 16, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            EXPECT_TRUE(SaveScreen(questions.empty() ? "roundtrip-4-question.png" : "roundtrip-5-question-all.png"));
+        }
         if (questions.empty()) {
-            EXPECT_TRUE(SaveScreen("roundtrip-4-question.png"));
             // The path stands on the line between the two fixed lines.
             std::string path = text.substr(text.find('.') + 1);
             path = path.substr(path.find_first_not_of("\r\n"));

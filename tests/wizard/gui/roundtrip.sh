@@ -45,7 +45,11 @@ cp "$programs/helper.exe" "$work/sample-app/tools/helper.exe"
 
 # --- 2. the prefix --------------------------------------------------------------------
 prefix=$work/prefix
-cp -a "$base" "$prefix"
+# Wine's own programs and libraries in system32 (most of the prefix's size) are linked, not
+# copied: nothing of the run writes there.
+mkdir -p "$prefix"
+tar -C "$base" --exclude=./drive_c/windows/system32 -cf - . | tar -C "$prefix" -xf -
+cp -al "$base/drive_c/windows/system32" "$prefix/drive_c/windows/"
 # The user's shell folders that Wine links to the Linux home (Desktop, Documents ...) become
 # folders of the prefix, so that the shortcuts stay inside it; Wine makes no menu entries
 # of its own for the Linux desktop from the shortcuts.
@@ -175,6 +179,16 @@ expect_value system.reg "$uninstall_key" DisplayIcon '"C:\\Program Files\\Tarnwi
 expect_value system.reg "$uninstall_key" InstallLocation '"C:\\Program Files\\Tarnwick Sample\\"'
 expect_value system.reg "$uninstall_key" NoModify 'dword:00000001'
 expect_value system.reg "$uninstall_key" Publisher ''
+expect_value system.reg "$uninstall_key" NoRepair 'dword:00000001'
+case "$(reg_value system.reg "$uninstall_key" InstallDate)" in
+    \"20[0-9][0-9][01][0-9][0-3][0-9]\") pass "registry InstallDate is a date" ;;
+    *) fail "registry InstallDate: $(reg_value system.reg "$uninstall_key" InstallDate)" ;;
+esac
+case "$(reg_value system.reg "$uninstall_key" EstimatedSize)" in
+    dword:00000000 | '') fail "registry EstimatedSize: $(reg_value system.reg "$uninstall_key" EstimatedSize)" ;;
+    dword:*) pass "registry EstimatedSize=$(reg_value system.reg "$uninstall_key" EstimatedSize)" ;;
+    *) fail "registry EstimatedSize: $(reg_value system.reg "$uninstall_key" EstimatedSize)" ;;
+esac
 expect_value system.reg 'Software\Sample Software\Sample' Version '"1.0"'
 expect_value user.reg 'Software\Sample Software\Sample\Window' Width '"640"'
 
