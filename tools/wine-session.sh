@@ -16,16 +16,16 @@ if [ ! -f "$prefix/system.reg" ]; then
   /usr/lib/wine/wineserver -w
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$prefix.boot.log" 2>&1 || true
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >>"$prefix.boot.log" 2>&1 || true
-  # The user's shell folders that Wine links to the Linux home (Desktop, Documents ...)
-  # become folders of the prefix, so that what tests write there stays inside it.
-  for link in "$prefix"/drive_c/users/*/*; do
-    if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
-  done
   fonts="$prefix/drive_c/windows/Fonts"
   mkdir -p "$fonts"
   dpkg -L fonts-wine 2>/dev/null | grep '\.ttf$' | xargs -r cp -t "$fonts" 2>/dev/null || true
   /usr/lib/wine/wineserver -w
 fi
+# The user's shell folders that Wine links to the Linux home (Desktop, Documents ...)
+# become folders of the prefix, so that what tests write there stays inside it.
+for link in "$prefix"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+done
 /usr/lib/wine/wineserver -p
 # Start Wine's helper processes first, with their output in a file, so that they do not
 # hold the pipes of the commands that follow.

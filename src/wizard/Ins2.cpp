@@ -727,6 +727,14 @@ void TDisplayScreen::removeClick() {
     // The run takes place at most once; its "Close" caption shows only while it ends.
     if (uninstallRan_ || !startup::UninstallMode) return;
     uninstallRan_ = true;
+    // Cancel cannot end the program half-way through the run (the run lets clicks through
+    // while it drains the message queue); it is offered again once the run is over or has
+    // stopped on an error.
+    BitBtn1->SetEnabled(false);
+    struct OfferCancel {
+        ui::TBitBtn* Button;
+        ~OfferCancel() { Button->SetEnabled(true); }
+    } offerCancel{BitBtn1};
     UninstallPageOfWizard page(*this);
     uninstallResult_ = uninstall::removeClick(page, uninstallStart_.Target);
 }

@@ -289,6 +289,9 @@ TEST(RoundTrip, Uninstall) {
         EXPECT_NE(text.find("File Possible used by Windows."), std::string::npos) << text;
         EXPECT_NE(text.find("Delete Anyway?"), std::string::npos) << text;
         ASSERT_LT(questions.size(), 3u) << "asked again after All: " << text;
+        // The run cannot be cancelled half-way.
+        HWND cancel = Button(wizard, "&Cancel");
+        EXPECT_TRUE(cancel != nullptr && !IsWindowEnabled(cancel)) << "Cancel is offered while the run goes on";
         const char* answer = answers[questions.size()];
         if (questions.size() != 1) {
             // The question moves aside so that the page under it shows the run's progress.
