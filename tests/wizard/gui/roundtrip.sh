@@ -16,7 +16,8 @@
 #     the uninstall leaves on purpose: the file answered No, the user's file, the
 #     self-removal script, and the parent keys the registry entries created.
 #
-# The screenshots of the test go into the working folder. Exit 77 (skipped) without the host media tool or the session's prefix.
+# The screenshots of the test go into the working folder. Exit 77 (skipped) without the
+# host media tool or the session's prefix.
 set -euo pipefail
 tool=$1 setup=$2 app=$3 programs=$4 work=$5 test=$6
 shots=$(pwd)  # the screenshots go into the working folder
@@ -85,6 +86,7 @@ list_registry() {
             { print hive " " key " " $0 }'
     done | grep -v -e '"DriverDateData"=' -e '^user.reg \[Console\]' | LC_ALL=C sort
 }
+# --- 3. before ------------------------------------------------------------------------
 list_files >"$work/files-before.txt"
 list_registry >"$work/registry-before.txt"
 
@@ -198,8 +200,16 @@ list_files >"$work/files-installed.txt"
 comm -13 "$work/files-before.txt" "$work/files-installed.txt" | grep -i '\.lnk$' >"$work/shortcuts.txt" || true
 shortcuts=$(wc -l <"$work/shortcuts.txt")
 # Three group shortcuts in Programs and three in the desktop group; the script's ticks add
-# three to the Start menu and one to the desktop (Quick Launch has no folder in Wine).
-if [ "$shortcuts" -eq 10 ]; then pass "10 shortcut files made"; else fail "$shortcuts shortcut files made, 10 expected:"; cat "$work/shortcuts.txt"; fi
+# three to the Start menu and one to the desktop, and one to Quick Launch where its folder
+# exists (a fresh Wine prefix has none).
+expected_shortcuts=10
+grep -qixF './windows/Application Data/Microsoft/Internet Explorer/Quick Launch' "$work/files-before.txt" &&
+    expected_shortcuts=11
+if [ "$shortcuts" -eq "$expected_shortcuts" ]; then
+    pass "$shortcuts shortcut files made"
+else
+    fail "$shortcuts shortcut files made, $expected_shortcuts expected:"; cat "$work/shortcuts.txt"
+fi
 if command -v lnkinfo >/dev/null; then
     while IFS= read -r link; do
         info=$(lnkinfo "$drive_c/${link#./}" 2>&1 || true)
