@@ -142,6 +142,24 @@ log_has() { # log_has SECTION LINE
         fail "uninstaller.cfg [$1] lacks $2"
     fi
 }
+# The whole log, line by line, against roundtrip-uninstaller.cfg: the lines the install run
+# writes for the example (checked by hand against its rules: plan order, each key once, the
+# shortcut entries' groups, the INI and registry entries, the title), with the user's
+# desktop and Start menu folders of this prefix put in.
+user=$(ls "$drive_c/users" | grep -vx Public | head -n 1)
+sed -e "s|@DESKTOP@|C:\\\\users\\\\$user\\\\Desktop|" \
+    -e "s|@STARTMENU@|C:\\\\users\\\\$user\\\\AppData\\\\Roaming\\\\Microsoft\\\\Windows\\\\Start Menu|" \
+    "$(dirname "$0")/roundtrip-uninstaller.cfg" >"$work/uninstaller-expected.cfg"
+if [ -f "$log" ] && sed 's/\r$//' "$log" | diff -u "$work/uninstaller-expected.cfg" - >"$work/uninstaller.diff"; then
+    pass "uninstaller.cfg is the expected log, line by line"
+else
+    fail "uninstaller.cfg (- expected, + written):"; cat "$work/uninstaller.diff"
+fi
+if [ -f "$log" ] && [ "$(grep -c $'\r$' "$log")" -eq "$(wc -l <"$log")" ]; then
+    pass "uninstaller.cfg has CR LF line ends"
+else
+    fail "uninstaller.cfg has lines without CR LF"
+fi
 if [ -f "$log" ] && [ "$(sed -n 's/\r$//; /^\[/p' "$log" | tr '\n' ' ')" = "[Files] [Folder] [Registry] [Name] " ]; then
     pass "uninstaller.cfg sections: Files, Folder, Registry, Name"
 else
