@@ -179,9 +179,13 @@ TEST(RoundTrip, Install) {
         },
         std::chrono::milliseconds(5))) << "Install showed neither the install page nor the finish page";
     EXPECT_TRUE(SaveScreen("roundtrip-1-install.png", 0));
-    ASSERT_TRUE(WaitFor([&] { return (finished = Button(wizard, "&Finished")) != nullptr; }))
-        << "the install run did not reach the finish page";
-    EXPECT_EQ(DialogOf(id), nullptr) << "a message box over the finish page: " << DialogText(DialogOf(id));
+    // An error of the run shows in a message box instead.
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        box = DialogOf(id);
+        return box != nullptr || (finished = Button(wizard, "&Finished")) != nullptr;
+    })) << "the install run did not reach the finish page";
+    ASSERT_EQ(box, nullptr) << "the install run showed a message: " << DialogText(box);
 
     // The finish page offers a restart, the launch of the script's document and the plain
     // return; the document is chosen by the script.
