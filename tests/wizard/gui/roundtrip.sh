@@ -231,7 +231,13 @@ fi
 if command -v lnkinfo >/dev/null; then
     while IFS= read -r link; do
         info=$(lnkinfo "$drive_c/${link#./}" 2>&1 || true)
+        printf '== %s\n%s\n' "$link" "$info" >>"$work/lnkinfo.txt"
         target=$(printf '%s\n' "$info" | sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' | head -n 1)
+        folder=$(printf '%s\n' "$info" | sed -n 's/^[[:space:]]*Working directory[[:space:]]*: //p' | head -n 1)
+        icon=$(printf '%s\n' "$info" | sed -n 's/^[[:space:]]*Icon location[[:space:]]*: //p' | head -n 1)
+        # Each program names itself as its icon; it starts in its own folder.
+        [ "$icon" = "$target" ] || fail "shortcut ${link#./}: icon $icon, not its program $target"
+        [ "$folder" = "${target%\\*}\\" ] || fail "shortcut ${link#./}: working directory $folder for $target"
         case "$target" in
             'C:\Program Files\Tarnwick Sample\sample.exe' | 'C:\Program Files\Tarnwick Sample\docs\manual.txt' | \
                 'C:\Program Files\Tarnwick Sample\tools\helper.exe')
