@@ -7,7 +7,9 @@
 # round): the helper processes it starts must see the display.
 set -uo pipefail
 prefix=$(realpath -m "$1"); shift
-export WINEPREFIX="$prefix" WINEDEBUG=-all TARNWICK_WINEPREFIX="$prefix"
+# Wine's menu builder would turn every shortcut a test makes into an entry of the Linux
+# desktop's menus: it is switched off.
+export WINEPREFIX="$prefix" WINEDEBUG=-all TARNWICK_WINEPREFIX="$prefix" WINEDLLOVERRIDES=winemenubuilder.exe=d
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$prefix"
   WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot --init >"$prefix.boot.log" 2>&1 || true
@@ -19,6 +21,11 @@ if [ ! -f "$prefix/system.reg" ]; then
   dpkg -L fonts-wine 2>/dev/null | grep '\.ttf$' | xargs -r cp -t "$fonts" 2>/dev/null || true
   /usr/lib/wine/wineserver -w
 fi
+# The user's shell folders that Wine links to the Linux home (Desktop, Documents ...)
+# become folders of the prefix, so that what tests write there stays inside it.
+for link in "$prefix"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+done
 /usr/lib/wine/wineserver -p
 # Start Wine's helper processes first, with their output in a file, so that they do not
 # hold the pipes of the commands that follow.

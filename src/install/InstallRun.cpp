@@ -240,6 +240,20 @@ private:
         startup::LogAction("removed", startup::WorkDir, "the workspace folder");
     }
 
+    // The shortcut's icon: the file-name part of the entry's icon file, in the installation
+    // directory. A program installed into a subfolder that names itself as its icon is not
+    // found there; its own installed file is taken then, so that the shortcut does not point
+    // at a missing file.
+    std::string IconFileOf(const std::string& iconField, const std::string& program) const {
+        const auto name = FileNamePart(iconField);
+        if (name.empty()) return name;
+        const auto inInstallDir = installDir_ + name;
+        if (!utilities::FileHasAttr(inInstallDir, 0) && SameFileName(FileNamePart(program), name) &&
+            utilities::FileHasAttr(program, 0))
+            return program;
+        return inInstallDir;
+    }
+
     bool RowChecked(size_t row) const { return row < choices_.ShortcutRows.size() && choices_.ShortcutRows[row]; }
 
     void CreateShortcuts() {
@@ -273,8 +287,7 @@ private:
             shortcuts.Desktop = RowChecked(first + 1);
             shortcuts.QuickLaunch = RowChecked(first + 2);
             shortcuts.Folder = entry.Folder;
-            const auto icon = FileNamePart(entry.Icon);
-            shortcuts.IconFile = icon.empty() ? icon : installDir_ + icon;
+            shortcuts.IconFile = IconFileOf(entry.Icon, shortcuts.RunProgram);
             AddGroupFolders(entry.Folder, groups);
 
             const auto lnk = entry.ProgramName + ".lnk";

@@ -1,5 +1,7 @@
 #include "wizard/Ins2.h"
 
+#include <algorithm>
+
 #include "bootstrap/Unzip1.h"
 #include "install/InstallDirectory.h"
 #include "install/InstallRun.h"
@@ -326,7 +328,7 @@ void TDisplayScreen::BuildPages() {
 
     // 1: licence (LicenseMemo is made by FormCreate).
     p = pages[wpLicense];
-    Label3 = MakeLabel(p, "Label3", 8, 4,
+    Label3 = MakeLabel(p, "Label3", 8, 2,
                        "Click on Accept to continue with install process. pgdn/pgup to view License information.",
                        415);
     Label4 = MakeLabel(p, "Label4", 8, 188,
@@ -466,7 +468,10 @@ void TDisplayScreen::FormCreate() {
     Start3Mark = MakeMark(Notebook1->Page(wpUninstaller), Start3);
     Start4Mark = MakeMark(Notebook1->Page(wpUninstaller), Start4);
 
-    LicenseMemo = Make<ui::TMemo>(Notebook1->Page(wpLicense), "LicenseMemo", 8, 24, 415, 161);
+    // The memo starts below both lines of Label3 (with the screen's font the text takes two)
+    // and ends where Label4 begins.
+    const int memoTop = std::max(24, Label3->Top() + Label3->Height() + 2);
+    LicenseMemo = Make<ui::TMemo>(Notebook1->Page(wpLicense), "LicenseMemo", 8, memoTop, 415, 185 - memoTop);
     LicenseMemo->SetWordWrap(false);
     LicenseMemo->SetReadOnly(true);
     LicenseMemo->SetScrollBars(ui::ssBoth);
@@ -733,6 +738,14 @@ void TDisplayScreen::removeClick() {
     // The run takes place at most once; its "Close" caption shows only while it ends.
     if (uninstallRan_ || !startup::UninstallMode) return;
     uninstallRan_ = true;
+    // Cancel cannot end the program half-way through the run (the run lets clicks through
+    // while it drains the message queue); it is offered again once the run is over or has
+    // stopped on an error.
+    BitBtn1->SetEnabled(false);
+    struct OfferCancel {
+        ui::TBitBtn* Button;
+        ~OfferCancel() { Button->SetEnabled(true); }
+    } offerCancel{BitBtn1};
     UninstallPageOfWizard page(*this);
     uninstallResult_ = uninstall::removeClick(page, uninstallStart_.Target);
 }

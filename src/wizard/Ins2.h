@@ -32,6 +32,8 @@
 //   closes, since the licence cannot be offered for acceptance.
 // - The workspace folder is removed at destruction only when this run made it.
 // - An install run that stops on an error shows it on the install page and offers Cancel.
+// - Cancel (BitBtn1) is disabled while the uninstall run goes on, like Start: a click on it
+//   between two items would close the window under the running passes.
 // - The uninstall page shows the run's status text in StatusText, beside the "Status:"
 //   caption Label5, with ProgressBar2 under both.
 // - When the self-removal script cannot be written, the error is shown and the page stays

@@ -1,5 +1,9 @@
 // Headless install runs over small plans on the platform backend.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -346,6 +350,54 @@ TEST_F(InstallTest, PlanEntryWithoutFolderStopsTheRun) {
     ASSERT_EQ(page.Failures.size(), 1u);
     EXPECT_NE(page.Failures[0].find("bare.txt"), std::string::npos);
 }
+
+#ifndef _WIN32
+// The icon of each shortcut, read back from the .lnk file with lnkinfo: the entry's icon
+// name in the installation directory, or the program itself where that name is the
+// program's own and the program lies in a subfolder.
+TEST_F(InstallTest, ShortcutIconsNameInstalledFiles) {
+    if (std::system("command -v lnkinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
+    RememberTree(programs + "TwkTest Vendor");
+    Stage("C:\\app\\viewer.exe", "viewer program");
+    Stage("C:\\app\\tools\\helper.exe", "helper program");
+    Stage("C:\\app\\docs\\notes.txt", "notes");
+    Plan({"Installation Directory,C:\\app\\viewer.exe", "Installation Directory,tools,C:\\app\\tools\\helper.exe",
+          "Installation Directory,docs,C:\\app\\docs\\notes.txt"});
+    startup::DesktopEntries = {
+        "Helper,<InstallDir>\\tools\\helper.exe,,,,C:\\app\\tools\\helper.exe,TwkTest Vendor,helper.exe",
+        "Viewer,<InstallDir>\\viewer.exe,,,,C:\\app\\viewer.exe,TwkTest Vendor,C:\\app\\viewer.exe",
+        "Notes,<InstallDir>\\docs\\notes.txt,,,,C:\\app\\docs\\notes.txt,TwkTest Vendor,viewer.ico",
+        "Plain,<InstallDir>\\viewer.exe,,,,C:\\app\\viewer.exe,TwkTest Vendor,",
+    };
+    choices.ShortcutRows = std::vector<bool>(12, false);
+    const auto outcome = Run();
+    ASSERT_TRUE(outcome.Completed) << outcome.Error;
+
+    const struct {
+        const char* Shortcut;
+        std::string Icon;  // empty: the link holds no icon location
+    } cases[] = {
+        {"Helper", Expand("<I>tools\\helper.exe")},
+        {"Viewer", Expand("<I>viewer.exe")},
+        {"Notes", Expand("<I>viewer.ico")},  // not the program's own name: kept as the entry says
+        {"Plain", ""},
+    };
+    for (const auto& c : cases) {
+        const auto link = platform::HostPathOf(programs + "TwkTest Vendor\\" + c.Shortcut + ".lnk");
+        ASSERT_TRUE(std::filesystem::exists(link)) << link;
+        const auto out = windows.Root() / "lnkinfo.txt";
+        const std::string command = "lnkinfo '" + link.string() + "' >'" + out.string() + "' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << c.Shortcut;
+        std::ifstream in(out);
+        const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.Icon.empty())
+            EXPECT_EQ(report.find("Icon location"), std::string::npos) << c.Shortcut << "\n" << report;
+        else
+            EXPECT_NE(report.find("Icon location\t\t\t: " + c.Icon + "\n"), std::string::npos)
+                << c.Shortcut << "\n" << report;
+    }
+}
+#endif
 
 // The launch list's programs lie in the workspace: it stays for the finish page.
 TEST_F(InstallTest, WorkspaceStaysForTheLaunchList) {

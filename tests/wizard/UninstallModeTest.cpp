@@ -136,10 +136,18 @@ TEST_F(UninstallModeTest, StartRemovesEverythingAllAnswersOnceAndTheScriptStarts
     WriteLog("Test App");
     StartInInstallDir();
     std::vector<std::string> statuses;
-    w->OnUninstallStatus = [&](const std::string& text) { statuses.push_back(text); };
+    std::vector<std::string> cancelOfferedAt;
+    w->OnUninstallStatus = [&](const std::string& text) {
+        // From the first item on, neither Start nor Cancel takes a click.
+        if (!statuses.empty() && (w->BitBtn1->Enabled() || w->Remove->Enabled())) cancelOfferedAt.push_back(text);
+        statuses.push_back(text);
+    };
     // The question comes through the application's dialogs with Yes, No and All.
     dialogs->Push(ui::ModalResult::All);
     ASSERT_TRUE(Click(*w->Remove));
+    EXPECT_GT(statuses.size(), 4u);
+    EXPECT_EQ(cancelOfferedAt, std::vector<std::string>{});
+    EXPECT_TRUE(w->BitBtn1->Enabled());
 
     ASSERT_EQ(dialogs->History().size(), 1u);
     EXPECT_EQ(dialogs->History()[0].Text,

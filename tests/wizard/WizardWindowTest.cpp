@@ -64,7 +64,11 @@ TEST_F(WizardWindowTest, DesignOfTheWindowAndTheBootstrapWindow) {
     for (int i = 0; i < kPageCount; ++i) EXPECT_EQ(w->Notebook1->Page(i)->Name(), kPageNames[i]);
     EXPECT_TRUE(w->Next1->Default());
     EXPECT_EQ(w->Back1->Caption(), "<< &Back");
-    EXPECT_EQ(w->LicenseMemo->BoundsRect(), (ui::TRect{8, 24, 423, 185}));
+    // The licence text stands between the two wrapped labels, hiding neither.
+    EXPECT_GE(w->LicenseMemo->Top(), w->Label3->Top() + w->Label3->Height());
+    EXPECT_EQ(w->LicenseMemo->BoundsRect().Bottom, 185);
+    EXPECT_LE(w->LicenseMemo->BoundsRect().Bottom, w->Label4->Top());
+    EXPECT_EQ(w->LicenseMemo->Width(), 415);
     EXPECT_FALSE(w->LicenseMemo->WordWrap());
     EXPECT_EQ(w->Label14->Caption(), kWelcomeText);
     // The wrapped texts keep their widths and take the height of several lines.
