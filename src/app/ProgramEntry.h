@@ -4,7 +4,7 @@
 //      uninstall registration named on the command line, install or uninstall mode
 //   2. CreateWizard: the wizard window TDisplayScreen is created as the main window; its
 //      creation handler ends with InitWorkspace (folders named, shared lists created)
-//   3. the start-up report (only when asked for, see WriteStartupReport)
+//   3. the start-up report (only when asked for, see StartupReport)
 //   4. RunMessageLoop: until the wizard window closes
 //
 // A front end passes its own steps 2 and 4; left unset, step 2 runs InitWorkspace alone
@@ -12,7 +12,6 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <string>
 
 #include "startup/Workspace.h"
@@ -44,6 +43,6 @@ void InitWorkspaceReported(const startup::CommandLine& args, const EntrySteps& s
 
 // What start-up decided, one "Name: value" line each: every argument, the mode, the
 // title, the current directory, SourceDir, WorkDir, SegTempDir and any error reported.
-void WriteStartupReport(std::ostream& out, const startup::CommandLine& args);
+std::string StartupReport(const startup::CommandLine& args);
 
 }  // namespace tarnwick::app

@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     steps.ReportError = [](const std::string& message) { std::cerr << "error: " << message << "\n"; };
     auto loop = steps.RunMessageLoop;
     steps.RunMessageLoop = [&]() {
-        app::WriteStartupReport(std::cout, options.Args);
+        std::cout << app::StartupReport(options.Args);
         std::cout << std::flush;
         return loop();
     };
