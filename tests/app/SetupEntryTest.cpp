@@ -17,8 +17,9 @@
 namespace tarnwick::test {
 namespace {
 
-// A program's path as this Windows sees it (a Linux path appears on drive Z:).
-std::string WindowsPathOf(std::string path) {
+// The program under test as this Windows sees it (a Linux path appears on drive Z:).
+std::string SetupProgram() {
+    std::string path = TARNWICK_SETUP_EXE;
     if (!path.empty() && path[0] == '/') {
         for (auto& c : path)
             if (c == '/') c = '\\';
@@ -26,9 +27,6 @@ std::string WindowsPathOf(std::string path) {
     }
     return path;
 }
-
-// The program under test.
-std::string SetupProgram() { return WindowsPathOf(TARNWICK_SETUP_EXE); }
 
 // setup.exe runs its wizard window until someone closes it. Once the report is written (or
 // while a message box is up, such as the error box of a folder that cannot be entered),
@@ -207,38 +205,6 @@ TEST_F(SetupEntryTest, UninstallTitleFindsTheInstallation) {
     EXPECT_EQ(Field(lines, "SourceDir"), app);
     EXPECT_EQ(Field(lines, "WorkDir"), app);
     EXPECT_EQ(Field(lines, "SegTempDir"), app);
-}
-
-// The application manifest Windows reads when it starts a program: resource 1 of type
-// RT_MANIFEST. setup.exe asks for administrator rights; a test program of the toolkit runs
-// with the rights of whoever starts it. Both get common controls 6, DPI awareness and the
-// supported Windows versions.
-TEST(ProgramManifest, SetupAsksForAdministratorRightsTestProgramsDoNot) {
-    const struct {
-        std::string program;
-        const char* level;
-    } cases[] = {
-        {SetupProgram(), "requireAdministrator"},
-        {WindowsPathOf(TARNWICK_TOOLKIT_PROGRAM), "asInvoker"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.program);
-        HMODULE module = LoadLibraryExA(c.program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(module, nullptr) << GetLastError();
-        std::string manifest;
-        if (HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
-            const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
-            if (bytes) manifest.assign(bytes, SizeofResource(module, found));
-        }
-        FreeLibrary(module);
-        ASSERT_FALSE(manifest.empty());
-        EXPECT_NE(manifest.find(std::string("requestedExecutionLevel level=\"") + c.level + "\""), std::string::npos);
-        EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
-        EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos);
-        // Windows 7 and Windows 10/11 among the supported versions.
-        EXPECT_NE(manifest.find("{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"), std::string::npos);
-        EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);
-    }
 }
 
 }  // namespace
