@@ -40,7 +40,13 @@ test: host win64 win32 release
 demo: release win32
 	tools/demo.sh
 
+# The benchmarks end with the size of setup.exe: the 32-bit and 64-bit programs are built
+# (that target alone) for it.
 bench: release
+	cmake --preset win32 >/dev/null
+	$(CMAKE_BUILD) build/win32 -j $(JOBS) --target setup
+	cmake --preset win64 >/dev/null
+	$(CMAKE_BUILD) build/win64 -j $(JOBS) --target setup
 	tools/run-benchmarks.sh
 
 fuzz:

@@ -1,8 +1,8 @@
 #include "app/ProgramEntry.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,8 +39,12 @@ void Report(const EntrySteps& steps, const std::string& message) {
 void WriteRequestedReport(const startup::CommandLine& args) {
     const char* file = std::getenv(kStartupReportVariable);
     if (!file || !*file) return;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    WriteStartupReport(out, args);
+    // A C stream rather than a file stream: setup.exe keeps iostreams and their locales out.
+    std::FILE* out = std::fopen(file, "wb");
+    if (!out) return;
+    const std::string report = StartupReport(args);
+    std::fwrite(report.data(), 1, report.size(), out);
+    std::fclose(out);
 }
 
 // True when the joined arguments are the title of a registered installation: then they are
@@ -179,15 +183,20 @@ int RunProgramEntry(const startup::CommandLine& commandLine, const EntrySteps& s
     return status;
 }
 
-void WriteStartupReport(std::ostream& out, const startup::CommandLine& args) {
-    for (const auto& arg : args) out << "Argument: " << arg << "\n";
-    out << "Mode: " << (startup::UninstallMode ? "uninstall" : "install") << "\n";
-    out << "Title: " << startup::ApplicationTitle << "\n";
-    out << "CurrentDir: " << platform::Files().GetCurrentDirectory() << "\n";
-    out << "SourceDir: " << startup::SourceDir << "\n";
-    out << "WorkDir: " << startup::WorkDir << "\n";
-    out << "SegTempDir: " << startup::SegTempDir << "\n";
-    for (const auto& error : ReportedErrors()) out << "Error: " << error << "\n";
+std::string StartupReport(const startup::CommandLine& args) {
+    std::string out;
+    const auto line = [&out](const char* name, const std::string& value) {
+        out.append(name).append(": ").append(value).append("\n");
+    };
+    for (const auto& arg : args) line("Argument", arg);
+    line("Mode", startup::UninstallMode ? "uninstall" : "install");
+    line("Title", startup::ApplicationTitle);
+    line("CurrentDir", platform::Files().GetCurrentDirectory());
+    line("SourceDir", startup::SourceDir);
+    line("WorkDir", startup::WorkDir);
+    line("SegTempDir", startup::SegTempDir);
+    for (const auto& error : ReportedErrors()) line("Error", error);
+    return out;
 }
 
 }  // namespace tarnwick::app

@@ -8,7 +8,7 @@
 //      uninstall registration named on the command line, install or uninstall mode
 //   2. CreateWizard: the wizard window TDisplayScreen is created as the main window; its
 //      creation handler ends with InitWorkspace (folders named, shared lists created)
-//   3. the start-up report (only when asked for, see WriteStartupReport)
+//   3. the start-up report (only when asked for, see StartupReport)
 //   4. RunMessageLoop: until the wizard window closes; a silent run instead runs the
 //      wizard's handlers without showing it (TDisplayScreen::RunSilent), then frees it
 //
@@ -20,7 +20,6 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <string>
 
 #include "startup/Workspace.h"
@@ -56,6 +55,6 @@ void InitWorkspaceReported(const startup::CommandLine& args, const EntrySteps& s
 
 // What start-up decided, one "Name: value" line each: every argument, the mode, the
 // title, the current directory, SourceDir, WorkDir, SegTempDir and any error reported.
-void WriteStartupReport(std::ostream& out, const startup::CommandLine& args);
+std::string StartupReport(const startup::CommandLine& args);
 
 }  // namespace tarnwick::app

@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     app::EntrySteps steps = app::HeadlessWizardSteps(options.Wizard);
     steps.ReportError = [](const std::string& message) { std::cerr << "error: " << message << "\n"; };
     steps.Started = [](const startup::CommandLine& args) {
-        app::WriteStartupReport(std::cout, args);
+        std::cout << app::StartupReport(args);
         std::cout << std::flush;
     };
     const int status = app::RunProgramEntry(options.Args, steps);

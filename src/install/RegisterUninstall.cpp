@@ -1,8 +1,8 @@
 #include "install/RegisterUninstall.h"
 
-#include <cstdio>
 #include <limits>
 
+#include "platform/DecimalText.h"
 #include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "startup/RunMode.h"
@@ -45,9 +45,7 @@ std::string QuietUninstallCommand(const std::string& installDir, const std::stri
 }
 
 std::string InstallDateText(int year, int month, int day) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
-    return text;
+    return ZeroPadded(year, 4) + ZeroPadded(month, 2) + ZeroPadded(day, 2);
 }
 
 void RegisterUninstall(const std::string& title, const ProductInfo& product, uint64_t installedBytes,

@@ -1,8 +1,8 @@
 #include "startup/Workspace.h"
 
-#include <cstdio>
 #include <optional>
 
+#include "platform/DecimalText.h"
 #include "platform/Platform.h"
 #include "platform/PathText.h"
 #include "utilities/ShellUtils.h"
@@ -29,9 +29,7 @@ std::string JoinArguments(const CommandLine& args) {
 
 std::string WorkspaceStamp() {
     const auto now = platform::Sys().Now();
-    char stamp[16];
-    std::snprintf(stamp, sizeof stamp, "%02d%02d%02d", now.Hour % 100, now.Minute % 100, now.Second % 100);
-    return stamp;
+    return ZeroPadded(now.Hour % 100, 2) + ZeroPadded(now.Minute % 100, 2) + ZeroPadded(now.Second % 100, 2);
 }
 
 void InitWorkspace(const CommandLine& args) {

@@ -7,6 +7,10 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+// The program's pictures are bitmaps (logo, banner background) and GIFs (the animated logo);
+// stb_image's other decoders would only make setup.exe larger.
+#define STBI_ONLY_BMP
+#define STBI_ONLY_GIF
 #define STBI_FAILURE_USERMSG
 #if defined(__GNUC__)
 #pragma GCC diagnostic push

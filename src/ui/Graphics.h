@@ -129,7 +129,7 @@ public:
     };
 
     // Reads the file at a Windows path through the platform file service and decodes it
-    // (BMP, GIF and the other formats of stb_image). EFOpenError when it cannot be opened,
+    // (BMP or GIF; other formats are invalid). EFOpenError when it cannot be opened,
     // EInvalidGraphic when it cannot be decoded or is empty.
     static std::shared_ptr<const TPicture> LoadFromFile(const std::string& path);
     // Decodes bytes already in memory; EInvalidGraphic on failure.

@@ -1,7 +1,7 @@
 // What Windows reads from setup.exe and the toolkit's programs before they run: the
-// embedded manifest (this test program embeds the same one, and Windows refuses to start a
-// program whose manifest it cannot parse), setup.exe's version resource, and the DLL
-// search limited to System32 at start.
+// embedded manifests (setup.exe's own, and the toolkit's that this test program embeds;
+// Windows refuses to start a program whose manifest it cannot parse), setup.exe's version
+// resource, and the DLL search limited to System32 at start.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,12 +13,23 @@
 
 namespace {
 
-std::string OwnManifest() {
-    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+// The manifest Windows reads when it starts a program: resource 1 of type RT_MANIFEST of the
+// module (nullptr: this program).
+std::string ManifestOf(HMODULE module) {
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     if (!found) return "";
-    HGLOBAL loaded = LoadResource(nullptr, found);
+    HGLOBAL loaded = LoadResource(module, found);
     const auto* bytes = static_cast<const char*>(LockResource(loaded));
-    return bytes ? std::string(bytes, SizeofResource(nullptr, found)) : std::string();
+    return bytes ? std::string(bytes, SizeofResource(module, found)) : std::string();
+}
+
+std::string SetupManifest() {
+    const std::string setup = std::string("Z:") + TARNWICK_SETUP_EXE;
+    HMODULE module = LoadLibraryExA(setup.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return "";
+    std::string manifest = ManifestOf(module);
+    FreeLibrary(module);
+    return manifest;
 }
 
 std::string VersionString(const std::vector<char>& info, const std::string& name) {
@@ -29,13 +40,25 @@ std::string VersionString(const std::vector<char>& info, const std::string& name
     return std::string(static_cast<const char*>(value));
 }
 
-TEST(WindowsStart, ManifestAsksForAdministratorRightsAndNamesTheSupportedWindows) {
-    const auto manifest = OwnManifest();
-    ASSERT_FALSE(manifest.empty());
-    for (const char* part : {"level=\"requireAdministrator\"", "Microsoft.Windows.Common-Controls",
-                             "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{e2011457-1546-43c5-a5fe-008deee3d3f0}",
-                             "<dpiAware"})
-        EXPECT_NE(manifest.find(part), std::string::npos) << part;
+// setup.exe asks for administrator rights; the toolkit's other programs (this test program)
+// run with the rights of whoever starts them. Both name common controls 6, DPI awareness and
+// the supported Windows versions.
+TEST(WindowsStart, SetupAloneAsksForAdministratorRightsBothNameTheSupportedWindows) {
+    const struct {
+        const char* program;
+        std::string manifest;
+        const char* level;
+    } cases[] = {
+        {"setup.exe", SetupManifest(), "level=\"requireAdministrator\""},
+        {"this test program", ManifestOf(nullptr), "level=\"asInvoker\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        ASSERT_FALSE(c.manifest.empty());
+        for (const char* part : {c.level, "Microsoft.Windows.Common-Controls", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+                                 "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "<dpiAware"})
+            EXPECT_NE(c.manifest.find(part), std::string::npos) << part;
+    }
 }
 
 TEST(WindowsStart, SetupCarriesItsVersion) {

@@ -135,5 +135,21 @@ TEST_F(PictureTest, MissingAndCorruptFilesRaiseAndKeepThePicture) {
     EXPECT_EQ(banner->Bitmap(), nullptr);
 }
 
+// Pictures are bitmaps and GIFs only: a well-formed picture of another format (a 1 x 1 PNG)
+// is refused like a corrupt one, whatever its file is called.
+TEST_F(PictureTest, OtherFormatsAreInvalidPictures) {
+    const std::vector<uint8_t> png = {
+        0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1,
+        8, 6, 0, 0, 0, 0x1F, 0x15, 0xC4, 0x89, 0, 0, 0, 0x0A, 'I', 'D', 'A', 'T', 0x78, 0x9C, 0x63, 0, 1, 0, 0,
+        5, 0, 1, 0x0D, 0x0A, 0x2D, 0xB4, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    TForm form;
+    auto* image = form.Create<TImage>();
+    for (const char* name : {"logo.png", "logo.bmp"}) {
+        windows.WriteFileBytes(windows.Scratch() + name, png);
+        EXPECT_THROW(image->LoadFromFile(windows.Scratch() + name), EInvalidGraphic) << name;
+    }
+    EXPECT_EQ(image->Picture(), nullptr);
+}
+
 }  // namespace
 }  // namespace tarnwick::ui
