@@ -1,6 +1,6 @@
-// The LH5 method's entry points: the expander runs on the method run's byte reader and
-// writer, the encoder hands its coded bytes to the sink.
-#include "compress/LH5Encoder.h"
+// The LH5 method's expansion entry point: the expander runs on the method run's byte reader
+// and writer. The encoder's entry point lies with the encoder, so that a program that only
+// expands links no encoder.
 #include "compress/LH5Expander.h"
 #include "compress/Methods.h"
 
@@ -12,13 +12,6 @@ void ExpandLH5(TCompThreadSafety& run, int32_t count) {
     if (count == 0) return;
     Lh5Expander<TCompThreadSafety> expander(run);
     expander.Expand(count);
-}
-
-void EncodeLH5(Stream& source, int64_t size, EncodeSink& sink) {
-    Lh5Encoder encoder([&sink](const uint8_t* bytes, size_t count) {
-        for (size_t i = 0; i < count; ++i) sink.Put(bytes[i]);
-    });
-    encoder.Encode(source, size);
 }
 
 }  // namespace tarnwick::compress

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "compress/LH5Format.h"
+#include "compress/Methods.h"
 #include "platform/Exceptions.h"
 
 namespace tarnwick::compress {
@@ -463,6 +464,14 @@ void Lh5Encoder::Encode(Stream& source, int64_t size) {
     // count, so the byte is never decoded.
     s->out.Put(0, 8);
     output_(s->out.bytes.data(), s->out.bytes.size());
+}
+
+// The LH5 method's encoding entry point: the coded bytes go to the sink.
+void EncodeLH5(Stream& source, int64_t size, EncodeSink& sink) {
+    Lh5Encoder encoder([&sink](const uint8_t* bytes, size_t count) {
+        for (size_t i = 0; i < count; ++i) sink.Put(bytes[i]);
+    });
+    encoder.Encode(source, size);
 }
 
 }  // namespace tarnwick::compress

@@ -1,7 +1,6 @@
 #include "startup/SetupLog.h"
 
-#include <cstdio>
-
+#include "platform/DecimalText.h"
 #include "platform/Platform.h"
 
 namespace tarnwick::startup {
@@ -34,11 +33,9 @@ ScopedSetupLog::~ScopedSetupLog() { InstalledLog() = previous_; }
 
 std::string SetupLogLine(const platform::LocalTime& time, const std::string& action, const std::string& subject,
                          const std::string& detail) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", time.Year, time.Month, time.Day, time.Hour,
-                  time.Minute, time.Second);
-    std::string line = stamp;
-    line += ' ';
+    std::string line = ZeroPadded(time.Year, 4) + '-' + ZeroPadded(time.Month, 2) + '-' + ZeroPadded(time.Day, 2) +
+                       ' ' + ZeroPadded(time.Hour, 2) + ':' + ZeroPadded(time.Minute, 2) + ':' +
+                       ZeroPadded(time.Second, 2) + ' ';
     line += action;
     if (!subject.empty()) {
         line += ' ';
