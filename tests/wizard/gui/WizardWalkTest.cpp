@@ -104,7 +104,7 @@ TEST(WizardWalk, ClickedFromTheLicenceToTheSummary) {
     ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0) << "Cancel did not end setup";
     DWORD status = 99;
     GetExitCodeProcess(process.hProcess, &status);
-    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(status, 1u) << "cancelled by the user";
     EXPECT_EQ(Workspaces(), workspacesBefore);
 }
 

@@ -293,10 +293,15 @@ fi
 done < <(tr -d '\r' <"$work/kept.txt")
 
 # Registry: as before, apart from the parent keys the script's entries created (the log
-# names only the keys the entries wrote).
-grep -v -e '^system.reg \[Software\\\\Sample Software\]$' -e '^user.reg \[Software\\\\Sample Software\]$' \
-    -e '^user.reg \[Software\\\\Sample Software\\\\Sample\]$' "$work/registry-after.txt" >"$work/registry-after-expected.txt" || true
-if diff -u "$work/registry-before.txt" "$work/registry-after-expected.txt" >"$work/registry.diff"; then
+# names only the keys the entries wrote). They are left out of both listings: an earlier
+# test on the same prefix (the silent round trip) may have left them already.
+without_parent_keys() {
+    grep -v -e '^system.reg \[Software\\\\Sample Software\]$' -e '^user.reg \[Software\\\\Sample Software\]$' \
+        -e '^user.reg \[Software\\\\Sample Software\\\\Sample\]$' "$1" || true
+}
+without_parent_keys "$work/registry-before.txt" >"$work/registry-before-expected.txt"
+without_parent_keys "$work/registry-after.txt" >"$work/registry-after-expected.txt"
+if diff -u "$work/registry-before-expected.txt" "$work/registry-after-expected.txt" >"$work/registry.diff"; then
     pass "the registry is as before, apart from the parent keys of the script's entries"
 else
     fail "the registry after the uninstall (- before, + after):"; cat "$work/registry.diff"
