@@ -211,9 +211,7 @@ TEST_F(SetupFrontEndTest, InstallThenUninstallLeavesTheVirtualWindowsAsItWas) {
                              "c/WINDOWS/Temp/twk2000.bat\n", "c/Program Files/Tarnwick Sample\n",
                              "\r\n[HKEY_LOCAL_MACHINE\\Software\\Sample Software]\r\n",
                              "\r\n[HKEY_CURRENT_USER\\Software\\Sample Software]\r\n",
-                             "\r\n[HKEY_CURRENT_USER\\Software\\Sample Software\\Sample]\r\n",
-                             "\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft]\r\n",
-                             "\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows]\r\n"})
+                             "\r\n[HKEY_CURRENT_USER\\Software\\Sample Software\\Sample]\r\n"})
         drop(line);
     EXPECT_EQ(after, before);
     EXPECT_EQ(ReadAll(root / "c" / "My Documents" / "letters" / "keep.txt"), "mine");

@@ -360,11 +360,19 @@ public:
         Key shellFolders{"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", {}};
         for (const auto& folder : kShellFolders)
             shellFolders.Values.push_back(StringValue(folder.ValueName, std::string(kWindowsDirectory) + "\\" + folder.Below));
+        // Every key of the chain has its own section, as in a file that regedit exported: a key
+        // that a program opens for writing later is then not added to the file on the way.
         file_.Save({{"HKEY_LOCAL_MACHINE\\Software", {}},
+                    {"HKEY_LOCAL_MACHINE\\Software\\Microsoft", {}},
+                    {"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows", {}},
                     {currentVersion,
                      {StringValue("ProgramFilesDir", kProgramFilesDir), StringValue("CommonFilesDir", kCommonFilesDir)}},
                     {currentVersion + "\\Uninstall", {}},
                     {"HKEY_CURRENT_USER\\Software", {}},
+                    {"HKEY_CURRENT_USER\\Software\\Microsoft", {}},
+                    {"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows", {}},
+                    {"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion", {}},
+                    {"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", {}},
                     shellFolders});
     }
 
