@@ -12,3 +12,6 @@ for method in lzh lh5; do
 done
 echo "== segment sets"
 "$bin/segment/segment_bench"
+echo
+echo "== install media beside gzip, cat and lhasa (corpus of this machine's files)"
+bench/media/media-bench.sh

@@ -137,6 +137,8 @@ std::optional<std::string> FindEntry(const stdfs::path& folder, const std::strin
     if (Present(folder / direct)) return direct;
     for (const auto& name : FolderEntries(folder))
         if (EqualNames(NameFromHost(name), windowsName)) return name;
+    // Short names handed out always hold a tilde ("PROGRA~1"): no other name can be one.
+    if (windowsName.find('~') == std::string::npos) return std::nullopt;
     const FolderRecords records(folder);
     for (const auto& [name, record] : records.All())
         if (!record.ShortName.empty() && EqualNames(record.ShortName, windowsName) && Present(folder / name))
@@ -508,9 +510,17 @@ std::unique_ptr<File> HostFileSystem::Open(const std::string& path, OpenMode mod
     if (mode == OpenMode::Create) {
         FolderRecords records(where->Host.parent_path());
         const std::string name = where->Host.filename().string();
-        if (!where->Exists) records.At(name).ShortName = ShortNameForNew(records, where->Host.parent_path(), name);
-        records.At(name).Attributes.reset();
-        records.Save();
+        std::string shortName;
+        if (!where->Exists) shortName = ShortNameForNew(records, where->Host.parent_path(), name);
+        // The side file is written only when the entry's record changes.
+        const auto* record = records.Find(name);
+        const bool unchanged = where->Exists ? !record || !record->Attributes
+                                             : shortName.empty() && (!record || (!record->Attributes && record->ShortName.empty()));
+        if (!unchanged) {
+            if (!where->Exists) records.At(name).ShortName = shortName;
+            records.At(name).Attributes.reset();
+            records.Save();
+        }
     }
     auto& count = open_->ByPath[key];
     (writer ? count.Writers : count.Readers) += 1;
@@ -531,10 +541,10 @@ bool HostFileSystem::SetAttributes(const std::string& path, uint32_t attributes)
     auto& record = records.At(where->Host.filename().string());
     const uint32_t stored = attributes & kStoredBits;
     const uint32_t usual = where->IsDirectory ? 0 : faArchive;
-    if (stored == usual)
-        record.Attributes.reset();
-    else
-        record.Attributes = stored;
+    const std::optional<uint32_t> wanted = stored == usual ? std::nullopt : std::optional<uint32_t>(stored);
+    // Nothing to write when the record holds these attributes already.
+    if (record.Attributes == wanted) return true;
+    record.Attributes = wanted;
     return records.Save();
 }
 
