@@ -8,7 +8,9 @@
 # wraps the LZH streams as an LHA archive of -lh1- members. Then each row times the media
 # tool against the reference, A B A B ... in one run (one warm-up pair, then RUNS pairs),
 # and prints medians of processor time (user + system) and the median of the pair-by-pair
-# ratio. The last rows extract stored media of 64 MB and 256 MB for their peak memory.
+# ratio. One row extracts stored media of the libraries alone (few, large files: the data
+# path without most of the work per file); the last rows extract stored media of 64 MB and
+# 256 MB for their peak memory.
 #
 # Environment: RUNS (default 5), BENCH_DIR (default build/bench), BENCH_TEXT_BYTES and
 # BENCH_LIB_BYTES (default 25000000 each; only used when the corpus is gathered).
@@ -71,6 +73,8 @@ build_media() {  # method, app folder, media folder
 }
 echo "building media and reference files ..." >&2
 for method in lh5 lzh stored; do build_media "$method" "$corpus" "$dir/media-$method"; done
+# The shared libraries alone: a few large files, where the data path outweighs the work per file.
+build_media stored "$corpus/lib" "$dir/media-stored-lib"
 if [ ! -f "$dir/corpus.tar.gz" ] || [ "$corpus/.complete" -nt "$dir/corpus.tar.gz" ]; then
   tar -C "$corpus" --sort=name -cf "$dir/corpus.tar" --exclude=.complete .
   gzip -6 -c "$dir/corpus.tar" >"$dir/corpus.tar.gz"
@@ -121,6 +125,9 @@ row "LH5 extract vs gzip -dc > file" 0.85 "$clean_out" \
 row "stored extract ($(segments "$dir/media-stored") segs) vs cat disk.* > file" 2.5 "$clean_out" \
   "exec '$tool' extract --no-setup '$dir/media-stored' '$out' >/dev/null" \
   "exec cat '$dir/media-stored'/disk.* >'$scratch/all'"
+row "stored extract, libraries only ($(find "$corpus/lib" -type f | wc -l) files) vs cat" "" "$clean_out" \
+  "exec '$tool' extract --no-setup '$dir/media-stored-lib' '$out' >/dev/null" \
+  "exec cat '$dir/media-stored-lib'/disk.* >'$scratch/all'"
 row "LZH test ($(segments "$dir/media-lzh") segs) vs lhasa t of the -lh1- archive" 0.5 "" \
   "exec '$tool' test '$dir/media-lzh' >/dev/null" "exec lhasa t '$dir/corpus-lh1.lzh' >/dev/null"
 

@@ -58,6 +58,15 @@ uint32_t SumOf(const uint8_t* bytes, size_t count) {
 
 }  // namespace
 
+void TCompThreadSafety::YieldProcessor() {
+    // A yield is a call to the system: at every 8 KiB chunk they cost more than copying the
+    // chunk. Giving way once per interval keeps other programs running just as well.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastYield_ < kYieldInterval) return;
+    lastYield_ = now;
+    std::this_thread::yield();
+}
+
 int32_t TCompThreadSafety::OutputSum() const {
     const uint32_t pending = outBuf_ ? SumOf(outBuf_.get(), static_cast<size_t>(outPos_ - outBuf_.get())) : 0;
     return static_cast<int32_t>(sum_ + pending);
@@ -105,7 +114,7 @@ bool TCompThreadSafety::FetchChunk() {
                 }
             }
             if (!aborted_) {
-                std::this_thread::yield();
+                YieldProcessor();
                 endOfInput_ = false;
                 return true;
             }
@@ -117,7 +126,7 @@ bool TCompThreadSafety::FetchChunk() {
 }
 
 void TCompThreadSafety::FlushOutput() {
-    std::this_thread::yield();
+    YieldProcessor();
     if (exhausted_ && guardOverrun_) {
         writtenPastEnd_ += kChunkSize;
         if (writtenPastEnd_ > kOutputPastEndLimit) throw EInputOverrun();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -120,6 +121,11 @@ private:
     void FlushOutput();
     // Adds the bytes of the output buffer up to outPos_ to the sum.
     void SumOutput();
+    // Lets other threads and programs run: after each chunk fetched and before each full
+    // output buffer is written, at most once per kYieldInterval.
+    void YieldProcessor();
+    static constexpr std::chrono::milliseconds kYieldInterval{2};
+    std::chrono::steady_clock::time_point lastYield_{};
 
     bool endOfInput_ = false;
     std::unique_ptr<uint8_t[]> inBuf_, outBuf_;
