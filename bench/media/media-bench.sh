@@ -83,13 +83,15 @@ fi
 "$helper" wrap-lh1 "$corpus" "$dir/corpus-lh1.lzh"
 lhasa t "$dir/corpus-lh1.lzh" >/dev/null || { echo "lhasa rejects the -lh1- archive" >&2; exit 1; }
 
-# Stored media of 64 MB and 256 MB for the memory rows: the corpus several times over
-# (hard links), each copy in a folder of its own.
+# Stored media of 64 MB and 256 MB for the memory rows: the shared libraries several times
+# over (hard links), each copy in a folder of its own, so that the media grow in bytes far
+# more than in entries (the catalogue's names are kept in memory, the bytes never are).
 big_media() {  # megabytes
-  local app=$dir/app-$1mb copies
-  copies=$(( ($1 * 1048576 + corpus_bytes - 1) / corpus_bytes ))
+  local app=$dir/app-$1mb copies lib_total
+  lib_total=$(find "$corpus/lib" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+  copies=$(( ($1 * 1048576 + lib_total - 1) / lib_total ))
   rm -rf "$app"; mkdir -p "$app"
-  for i in $(seq 1 "$copies"); do cp -al "$corpus" "$app/copy$i"; rm -f "$app/copy$i/.complete"; done
+  for i in $(seq 1 "$copies"); do cp -al "$corpus/lib" "$app/copy$i"; done
   build_media stored "$app" "$dir/media-stored-$1mb"
   rm -rf "$app"
 }
