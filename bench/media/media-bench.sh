@@ -51,8 +51,7 @@ if [ ! -f "$corpus/.complete" ]; then
   echo "gathering the corpus into $corpus ..." >&2
   rm -rf "$corpus"
   find /usr/share/doc -type f ! -name '*.gz' ! -name '*.bz2' ! -name '*.xz' ! -name '*.zip' -print0 |
-    sort -z | xargs -0 file --mime-type | sed -n 's#^/usr/share/doc/\([^/]*/[^/]*\): *text/.*$#/usr/share/doc/\1#p' |
-    gather "$corpus/text" "$text_bytes" 2
+    sort -z | xargs -0 grep -Il '' | grep -E '^/usr/share/doc/[^/]+/[^/]+$' | gather "$corpus/text" "$text_bytes" 2
   arch_lib=/usr/lib/$(gcc -print-multiarch 2>/dev/null || echo x86_64-linux-gnu)
   find "$arch_lib" -maxdepth 1 -type f -name '*.so*' | sort | gather "$corpus/lib" "$lib_bytes" 1
   # The scripts the media tool needs beside the files; they name no packed file.
@@ -81,6 +80,7 @@ if [ ! -f "$dir/corpus.tar.gz" ] || [ "$corpus/.complete" -nt "$dir/corpus.tar.g
   rm -f "$dir/corpus.tar"
 fi
 "$helper" wrap-lh1 "$corpus" "$dir/corpus-lh1.lzh"
+command -v lhasa >/dev/null || { echo "lhasa is missing (apt-get install lhasa)" >&2; exit 1; }
 lhasa t "$dir/corpus-lh1.lzh" >/dev/null || { echo "lhasa rejects the -lh1- archive" >&2; exit 1; }
 
 # Stored media of 64 MB and 256 MB for the memory rows: the shared libraries several times
