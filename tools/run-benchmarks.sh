@@ -12,6 +12,9 @@ for method in lzh lh5; do
 done
 echo "== segment sets"
 "$bin/segment/segment_bench"
+echo
+echo "== install media beside gzip, cat and lhasa (corpus of this machine's files)"
+bench/media/media-bench.sh
 
 # The size of setup.exe with the full wizard, as the media carry it: symbols stripped (the
 # release programs are linked stripped; a copy is stripped here in case a build was not).

@@ -83,6 +83,7 @@ void TCompress::ExpandArchiveStream(Stream& source, std::vector<std::string>* se
     int64_t runningTotal = 0;
     TCompressedEntryHeader header;
     std::string name;
+    std::string folderMade;
     auto& files = platform::Files();
 
     while (ReadEntryHeader(source, header, name)) {
@@ -107,7 +108,14 @@ void TCompress::ExpandArchiveStream(Stream& source, std::vector<std::string>* se
         }
 
         if (FreeSpaceFor(path) < header.UncompressedSize) throw EInsufficientDiskSpace(path);
-        if (MakeDirectories) CreateDirectoryPath(FolderPart(path));
+        if (MakeDirectories) {
+            // Entries of one folder follow each other: the folder is made (or found) once.
+            std::string folder = FolderPart(path);
+            if (folder != folderMade) {
+                CreateDirectoryPath(folder);
+                folderMade = std::move(folder);
+            }
+        }
 
         std::unique_ptr<FileStream> out;
         try {

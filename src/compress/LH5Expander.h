@@ -1,9 +1,9 @@
 // The LH5 expander: reads -lh5- blocks (see LH5Format.h) through a byte source and writes
 // the expanded bytes through a byte writer until count bytes are done.
 //
-// Run needs uint8_t ReadByte(), bool EndOfInput() and void WriteByte(uint8_t) (the method
-// run). Everything per symbol and per byte is inline: no virtual call, no allocation, no
-// checked container access.
+// Run needs uint8_t ReadByte(), bool EndOfInput(), void WriteByte(uint8_t) and
+// void WriteBytes(const uint8_t*, int32_t) (the method run). Everything per symbol and per
+// byte is inline: no virtual call, no allocation, no checked container access.
 //
 // Damage that no encoder makes ends the expansion with ELZHBadDecodeTable, as an
 // incomplete code does: a character/length count above 510, a run of zero lengths past the
@@ -64,52 +64,76 @@ public:
         Lh5BitReader<Run> in = in_;
         uint16_t remaining = blockRemaining_;
         uint32_t r = 0;
+        // The bytes from window[pending] to window[r] are expanded but not yet handed to the
+        // writer: they go in one piece when r comes round to the window's end, before a match
+        // that wraps, and at the end (also when an error ends the run, so that the writer
+        // holds what it held when every byte went at once).
+        uint32_t pending = 0;
+        const auto handOver = [&] {
+            if (r > pending) run.WriteBytes(window + pending, static_cast<int32_t>(r - pending));
+            pending = r;
+        };
         int64_t done = 0;
-        while (done < count) {
-            if (remaining == 0) {
-                in_ = in;
-                ReadBlockHeader();
-                in = in_;
-                remaining = blockRemaining_;
-            }
-            --remaining;
-            const int c = DecodeFastSymbol(in, t.charLenFast, kCharLenTableBits, t.charLenLengths, kCharLenSymbols, t.tree);
-            if (c < 256) {
-                window[r] = static_cast<uint8_t>(c);
-                run.WriteByte(static_cast<uint8_t>(c));
-                r = (r + 1) & kWindowMask;
-                ++done;
-                continue;
-            }
-            const int length = c - kMatchSymbolBase;
-            const int slot =
-                DecodeFastSymbol(in, t.positionFast, kSmallTableBits, t.positionLengths, kPositionSymbols, t.tree);
-            const uint32_t p = slot == 0 ? 0 : (1u << (slot - 1)) + in.TakeBits(slot - 1);
-            uint32_t from = (r - p - 1) & kWindowMask;
-            done += length;
-            if (from + static_cast<uint32_t>(length) <= kWindowSize && r + static_cast<uint32_t>(length) <= kWindowSize) {
-                // Neither end wraps. A source that does not run into the bytes being written
-                // (or lies ahead of them) moves in one go; a source closer behind than the
-                // length repeats the bytes just written, one at a time.
-                const uint8_t* src = window + from;
-                uint8_t* dst = window + r;
-                if (from > r || r - from >= static_cast<uint32_t>(length)) {
-                    std::memmove(dst, src, static_cast<size_t>(length));
-                } else {
-                    for (int k = 0; k < length; ++k) dst[k] = src[k];
+        try {
+            while (done < count) {
+                if (remaining == 0) {
+                    in_ = in;
+                    ReadBlockHeader();
+                    in = in_;
+                    remaining = blockRemaining_;
                 }
-                for (int k = 0; k < length; ++k) run.WriteByte(dst[k]);
-                r = (r + static_cast<uint32_t>(length)) & kWindowMask;
-                continue;
+                --remaining;
+                const int c =
+                    DecodeFastSymbol(in, t.charLenFast, kCharLenTableBits, t.charLenLengths, kCharLenSymbols, t.tree);
+                if (c < 256) {
+                    window[r++] = static_cast<uint8_t>(c);
+                    ++done;
+                    if (r == kWindowSize) {
+                        handOver();
+                        r = pending = 0;
+                    }
+                    continue;
+                }
+                const int length = c - kMatchSymbolBase;
+                const int slot =
+                    DecodeFastSymbol(in, t.positionFast, kSmallTableBits, t.positionLengths, kPositionSymbols, t.tree);
+                const uint32_t p = slot == 0 ? 0 : (1u << (slot - 1)) + in.TakeBits(slot - 1);
+                uint32_t from = (r - p - 1) & kWindowMask;
+                done += length;
+                if (from + static_cast<uint32_t>(length) <= kWindowSize &&
+                    r + static_cast<uint32_t>(length) <= kWindowSize) {
+                    // Neither end wraps. A source that does not run into the bytes being
+                    // written (or lies ahead of them) moves in one go; a source closer behind
+                    // than the length repeats the bytes just written, one at a time.
+                    const uint8_t* src = window + from;
+                    uint8_t* dst = window + r;
+                    if (from > r || r - from >= static_cast<uint32_t>(length)) {
+                        std::memmove(dst, src, static_cast<size_t>(length));
+                    } else {
+                        for (int k = 0; k < length; ++k) dst[k] = src[k];
+                    }
+                    r += static_cast<uint32_t>(length);
+                    if (r == kWindowSize) {
+                        handOver();
+                        r = pending = 0;
+                    }
+                    continue;
+                }
+                handOver();
+                for (int k = 0; k < length; ++k) {
+                    const uint8_t b = window[from];
+                    window[r] = b;
+                    from = (from + 1) & kWindowMask;
+                    r = (r + 1) & kWindowMask;
+                    pending = r;  // handed over here, byte by byte
+                    run.WriteByte(b);
+                }
             }
-            for (int k = 0; k < length; ++k) {
-                const uint8_t b = window[from];
-                window[r] = b;
-                run.WriteByte(b);
-                from = (from + 1) & kWindowMask;
-                r = (r + 1) & kWindowMask;
-            }
+        } catch (...) {
+            handOver();
+            throw;
         }
+        handOver();
         in_ = in;
         blockRemaining_ = remaining;
     }

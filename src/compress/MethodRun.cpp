@@ -47,7 +47,35 @@ void TCompThreadSafety::BeginRun(Stream& destination, Stream& source, bool ciphe
     progress_ = std::move(progress);
 }
 
+namespace {
+
+// The wrapping sum of count bytes.
+uint32_t SumOf(const uint8_t* bytes, size_t count) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < count; ++i) sum += bytes[i];
+    return sum;
+}
+
+}  // namespace
+
+void TCompThreadSafety::YieldProcessor() {
+    // A yield is a call to the system: at every 8 KiB chunk they cost more than copying the
+    // chunk. Giving way once per interval keeps other programs running just as well.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastYield_ < kYieldInterval) return;
+    lastYield_ = now;
+    std::this_thread::yield();
+}
+
+int32_t TCompThreadSafety::OutputSum() const {
+    const uint32_t pending = outBuf_ ? SumOf(outBuf_.get(), static_cast<size_t>(outPos_ - outBuf_.get())) : 0;
+    return static_cast<int32_t>(sum_ + pending);
+}
+
+void TCompThreadSafety::SumOutput() { sum_ += SumOf(outBuf_.get(), static_cast<size_t>(outPos_ - outBuf_.get())); }
+
 void TCompThreadSafety::FinishRun() {
+    SumOutput();
     const auto pending = static_cast<int32_t>(outPos_ - outBuf_.get());
     if (pending > 0) {
         outPos_ = outBuf_.get();
@@ -66,7 +94,7 @@ void TCompThreadSafety::AbandonRun() noexcept {
     progress_ = nullptr;
 }
 
-uint8_t TCompThreadSafety::FetchChunk() {
+bool TCompThreadSafety::FetchChunk() {
     endOfInput_ = true;
     if (!aborted_ && inputRemaining_ > 0) {
         if (inputRemaining_ < chunkSize_) chunkSize_ = inputRemaining_;
@@ -86,23 +114,24 @@ uint8_t TCompThreadSafety::FetchChunk() {
                 }
             }
             if (!aborted_) {
-                std::this_thread::yield();
+                YieldProcessor();
                 endOfInput_ = false;
-                return ReadByte();
+                return true;
             }
         }
     }
     exhausted_ = true;
     if (guardOverrun_ && ++readsPastEnd_ > kReadsPastEndLimit) throw EInputOverrun();
-    return 0;
+    return false;
 }
 
 void TCompThreadSafety::FlushOutput() {
-    std::this_thread::yield();
+    YieldProcessor();
     if (exhausted_ && guardOverrun_) {
         writtenPastEnd_ += kChunkSize;
         if (writtenPastEnd_ > kOutputPastEndLimit) throw EInputOverrun();
     }
+    SumOutput();
     destination_->WriteBuffer(outBuf_.get(), kChunkSize);
     outPos_ = outBuf_.get();
 }

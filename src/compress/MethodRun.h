@@ -4,7 +4,11 @@
 // Every expansion method reads and writes single bytes through this object only.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -57,7 +61,7 @@ public:
 
     // The next input byte; 0 with the end-of-input flag set when the input is used up.
     uint8_t ReadByte() {
-        if (inPos_ == inEnd_) return FetchChunk();
+        if (inPos_ == inEnd_) return FetchChunk() ? ReadByte() : 0;
         uint8_t b = *inPos_++;
         if (decipher_) {
             b ^= key_[keyIndex_];
@@ -67,21 +71,61 @@ public:
     }
     bool EndOfInput() const { return endOfInput_; }
 
+    // Every input byte not yet read, deciphered, as one block: the rest of the current
+    // chunk, or the next chunk when it is used up (fetched, reported and yielded for exactly
+    // as ReadByte does). 0 with the end-of-input flag set when the input is used up. The
+    // bytes count as read; data stays valid until the next read.
+    int32_t TakeInput(const uint8_t*& data) {
+        if (inPos_ == inEnd_ && !FetchChunk()) return 0;
+        if (decipher_) {
+            for (uint8_t* p = inPos_; p != inEnd_; ++p) {
+                *p ^= key_[keyIndex_];
+                keyIndex_ = (keyIndex_ + 1) & 3;
+            }
+        }
+        data = inPos_;
+        const auto n = static_cast<int32_t>(inEnd_ - inPos_);
+        inPos_ = inEnd_;
+        return n;
+    }
+
+    // The output sum is taken over each block of the buffer as it is written (a loop the
+    // compiler vectorises), not byte by byte.
     void WriteByte(uint8_t b) {
         if (outPos_ == outEnd_) FlushOutput();
         *outPos_++ = b;
-        sum_ += b;
+    }
+
+    // The same as WriteByte for each of count bytes, copied in blocks.
+    void WriteBytes(const uint8_t* bytes, int32_t count) {
+        while (count > 0) {
+            if (outPos_ == outEnd_) FlushOutput();
+            const auto n = static_cast<int32_t>(std::min<std::ptrdiff_t>(count, outEnd_ - outPos_));
+            std::memcpy(outPos_, bytes, static_cast<size_t>(n));
+            outPos_ += n;
+            bytes += n;
+            count -= n;
+        }
     }
 
     // The wrapping 32-bit sum of the bytes written so far.
-    int32_t OutputSum() const { return static_cast<int32_t>(sum_); }
+    int32_t OutputSum() const;
 
     // RLE state: the byte last written by the RLE expander.
     uint8_t previousByte = 0;
 
 private:
-    uint8_t FetchChunk();
+    // Reads the next chunk into the input buffer; false (the end-of-input flag set) when
+    // there is none.
+    bool FetchChunk();
     void FlushOutput();
+    // Adds the bytes of the output buffer up to outPos_ to the sum.
+    void SumOutput();
+    // Lets other threads and programs run: after each chunk fetched and before each full
+    // output buffer is written, at most once per kYieldInterval.
+    void YieldProcessor();
+    static constexpr std::chrono::milliseconds kYieldInterval{2};
+    std::chrono::steady_clock::time_point lastYield_{};
 
     bool endOfInput_ = false;
     std::unique_ptr<uint8_t[]> inBuf_, outBuf_;
@@ -91,7 +135,7 @@ private:
     uint8_t* outEnd_ = nullptr;
     Stream* source_ = nullptr;
     Stream* destination_ = nullptr;
-    uint32_t sum_ = 0;
+    uint32_t sum_ = 0;  // of the bytes written out of the buffer (see SumOutput)
     int32_t inputRemaining_ = 0;
     int32_t chunkSize_ = kChunkSize;
     int32_t bytesFetched_ = 0;

@@ -56,10 +56,12 @@ void PutRun(EncodeSink& sink, uint8_t b, int64_t length) {
 }  // namespace
 
 void ExpandStored(TCompThreadSafety& run) {
+    // Byte for byte the same as reading and writing one byte at a time, a chunk at once.
     for (;;) {
-        const uint8_t b = run.ReadByte();
-        if (run.EndOfInput()) return;
-        run.WriteByte(b);
+        const uint8_t* bytes = nullptr;
+        const int32_t n = run.TakeInput(bytes);
+        if (n == 0) return;
+        run.WriteBytes(bytes, n);
     }
 }
 

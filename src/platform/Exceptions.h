@@ -36,9 +36,19 @@ class EReadError : public EStreamError {
 public:
     EReadError() : EStreamError("Stream read error") {}
 };
+// The message stays the platform's fixed text; where the writer knows them, the file that
+// could not be written and the system's reason ride along for callers that show more.
 class EWriteError : public EStreamError {
 public:
     EWriteError() : EStreamError("Stream write error") {}
+    EWriteError(std::string file, std::string reason)
+        : EStreamError("Stream write error"), file_(std::move(file)), reason_(std::move(reason)) {}
+    const std::string& File() const noexcept { return file_; }
+    const std::string& Reason() const noexcept { return reason_; }
+
+private:
+    std::string file_;
+    std::string reason_;
 };
 
 // Registry: a value of the wrong type, or a refused write.

@@ -55,6 +55,9 @@ public:
     virtual bool SetDosTime(int32_t dosTime) = 0;
     virtual int32_t GetDosTime() = 0;
     virtual bool Close() = 0;
+    // The system's text for the last failed write ("No space left on device"); empty when
+    // none failed or the backend cannot tell.
+    virtual std::string LastErrorText() const { return {}; }
 };
 
 class FileSystem {

@@ -80,6 +80,11 @@ std::string HostNameOfWindows(const std::string& windowsName);
 // empty when the backend in use is not a host backend.
 std::filesystem::path HostRoot();
 
+// Gives drive letter of the current host backend to a host folder, used where it lies (no
+// link, no copy); readOnly for media: the drive then refuses every change. False when the
+// backend in use is not a host backend, or the letter or folder is not usable.
+bool MapHostDrive(char letter, const std::filesystem::path& folder, bool readOnly);
+
 // Requests that the current host backend is told to refuse, so that tests reach the
 // failure paths of their callers. A refused request is not recorded.
 struct HostRefusals {

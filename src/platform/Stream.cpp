@@ -20,7 +20,7 @@ void Stream::ReadBuffer(void* buffer, int32_t count) {
 }
 
 void Stream::WriteBuffer(const void* buffer, int32_t count) {
-    if (count != 0 && Write(buffer, count) != count) throw EWriteError();
+    if (count != 0 && Write(buffer, count) != count) throw EWriteError(WriteTargetName(), WriteFailureReason());
 }
 
 int64_t Stream::CopyFrom(Stream& source, int64_t count) {

@@ -31,6 +31,11 @@ public:
     // Copies count bytes from source at its position (all of it from the start when count is 0),
     // through an 8192-byte buffer. Returns the count copied.
     int64_t CopyFrom(Stream& source, int64_t count);
+
+protected:
+    // What a failed write reports beside its fixed message: the file and the system's reason.
+    virtual std::string WriteTargetName() const { return {}; }
+    virtual std::string WriteFailureReason() const { return {}; }
 };
 
 enum class FileMode { OpenRead, OpenReadWrite, Create };
@@ -45,6 +50,10 @@ public:
     int64_t Size() override;
     platform::File& Handle() { return *file_; }
     const std::string& FileName() const { return path_; }
+
+protected:
+    std::string WriteTargetName() const override { return path_; }
+    std::string WriteFailureReason() const override { return file_->LastErrorText(); }
 
 private:
     std::string path_;

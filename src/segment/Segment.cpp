@@ -82,15 +82,18 @@ void TSegCompress::SegExpandArchives(TSegArcList& arcList) {
     aborted_ = false;
     segMode_ = smExpand;
     workBuffer_ = std::make_unique<uint8_t[]>(kWorkBufferSize);
+    copyBlock_ = std::make_unique<uint8_t[]>(kCopyBlockSize);
     try {
         CreateDirectoryPath(segTmpDir_);
         arcList.ClearArcs();
         ExpandSet(arcList);
     } catch (...) {
         workBuffer_.reset();
+        copyBlock_.reset();
         throw;
     }
     workBuffer_.reset();
+    copyBlock_.reset();
 }
 
 void TSegCompress::ExpandSet(TSegArcList& arcList) {
@@ -270,15 +273,24 @@ std::string TSegCompress::TempArchiveName() const {
 }
 
 void TSegCompress::CopySetBytes(platform::File& out, int32_t count, bool reportProgress) {
+    // The set is read in chunks of the work buffer's size as always (each chunk reported),
+    // but gathered and written in large blocks: one call to the system per block.
     const int32_t size = count;
+    uint8_t* const block = copyBlock_.get();
+    int32_t filled = 0;
+    const auto writeBlock = [&] {
+        if (filled > 0 && out.Write(block, filled) != filled) throw EWriteError(tempArchive_, out.LastErrorText());
+        filled = 0;
+    };
     while (count > 0) {
         const int32_t chunk = std::min(count, kWorkBufferSize);
-        std::memset(workBuffer_.get(), 0, kWorkBufferSize);
-        ReadSpanned(workBuffer_.get(), chunk);
-        if (out.Write(workBuffer_.get(), chunk) != chunk) throw EWriteError();
+        if (filled + chunk > kCopyBlockSize) writeBlock();
+        ReadSpanned(block + filled, chunk);
+        filled += chunk;
         count -= chunk;
         if (reportProgress && OnSegShowProgress) OnSegShowProgress(CopyPercent(size, count));
     }
+    writeBlock();
 }
 
 void TSegCompress::SkipSetBytes(int32_t count) {

@@ -165,6 +165,9 @@ private:
     bool aborted_ = false;
     TSegMode segMode_ = smIdle;
     std::unique_ptr<uint8_t[]> workBuffer_;
+    // The temporary archive is written in blocks of this size (a whole number of chunks).
+    static constexpr int32_t kCopyBlockSize = 32 * kWorkBufferSize;
+    std::unique_ptr<uint8_t[]> copyBlock_;
     int64_t segRemaining_ = 0;
     std::unique_ptr<platform::File> segFile_;
     std::string tempArchive_;

@@ -90,9 +90,9 @@ void CopyFileTo(const std::string& FileName, const std::string& DestName) {
     do {
         count = source->Read(buffer.data(), kCopyBufferSize);
         if (count < 0) throw EReadError();
-        if (count > 0 && target->Write(buffer.data(), count) != count) throw EWriteError();
+        if (count > 0 && target->Write(buffer.data(), count) != count) throw EWriteError(dest, target->LastErrorText());
     } while (count == kCopyBufferSize);
-    if (!target->Close()) throw EWriteError();
+    if (!target->Close()) throw EWriteError(dest, target->LastErrorText());
     source->Close();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +140,70 @@ TEST_F(MediaToolTest, MissingSegmentIsReportedWithoutAsking) {
     EXPECT_TRUE(stdfs::exists(work / "install.cfg"));
     for (const auto& entry : stdfs::directory_iterator(work))
         EXPECT_NE(entry.path().filename().string().rfind(".tarnwick-media", 0), 0u);
+}
+
+// Runs the tool with OUT_DIR on a file system of its own that holds only `size` bytes: a
+// tmpfs mounted in a private user and mount namespace (no root needed). Empty when the
+// kernel allows no such namespace here.
+std::optional<Result> ToolOnSmallFileSystem(const stdfs::path& mountPoint, const std::string& size,
+                                            const std::string& arguments) {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0) return std::nullopt;
+    stdfs::create_directories(mountPoint);
+    const std::string script = "mount -t tmpfs -o size=" + size + " tmpfs " + Quote(mountPoint) + " && exec '" +
+                               std::string(TARNWICK_MEDIA_TOOL) + "' " + arguments;
+    std::string quoted;
+    for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    Result result;
+    FILE* pipe = popen(("unshare -rm sh -c '" + quoted + "' </dev/null 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// An application folder of one file of the given bytes.
+stdfs::path OneFileApp(const stdfs::path& dir, const std::string& bytes) {
+    const auto app = dir / "oneapp";
+    stdfs::create_directories(app);
+    std::ofstream(app / "install.cfg", std::ios::binary) << "[Setup Screen]\r\nText Line 1=One file\r\n";
+    std::ofstream(app / "finstall.cfg", std::ios::binary);
+    std::ofstream(app / "big.dat", std::ios::binary) << bytes;
+    return app;
+}
+
+// Media on another file system are read where they lie: extracting 300 KB of stored media
+// into a file system of 800 KB works (a copy of the media beside the temporary archive and
+// the output would not fit).
+TEST_F(MediaToolTest, ExtractReadsMediaInPlaceAcrossFileSystems) {
+    std::string bytes(300000, '\0');
+    std::mt19937 random(7);
+    for (auto& b : bytes) b = static_cast<char>(random());
+    const auto oneApp = OneFileApp(dir, bytes);
+    const auto media = dir / "media";
+    ASSERT_EQ(Tool("build --setup " + Quote(setup) + " --method stored " + Quote(oneApp) + " " + Quote(media)).Status, 0);
+    const auto small = dir / "small";
+    const auto r = ToolOnSmallFileSystem(small, "800k", "extract " + Quote(media) + " " + Quote(small / "out"));
+    if (!r) GTEST_SKIP() << "no user namespaces here: no small file system to extract into";
+    EXPECT_EQ(r->Status, 0) << r->Output;
+    EXPECT_NE(r->Output.find("extracted 1 file from 1 segment"), std::string::npos) << r->Output;
+}
+
+// A full disk: the tool's one line names the file that could not be written and the
+// system's reason, after the system's own message.
+TEST_F(MediaToolTest, FullDiskNamesTheFileAndTheReason) {
+    const auto oneApp = OneFileApp(dir, std::string(2000000, 'z'));  // packs small, expands large
+    const auto media = dir / "media";
+    ASSERT_EQ(Tool("build --setup " + Quote(setup) + " " + Quote(oneApp) + " " + Quote(media)).Status, 0);
+    const auto small = dir / "small";
+    const auto r = ToolOnSmallFileSystem(small, "256k", "extract " + Quote(media) + " " + Quote(small / "out"));
+    if (!r) GTEST_SKIP() << "no user namespaces here: no small file system to fill";
+    EXPECT_EQ(r->Status, 1) << r->Output;
+    const std::string expected = "error: Stream write error: cannot write " + (small / "out" / "oneapp" / "big.dat").string() +
+                                 ": No space left on device\n";
+    EXPECT_NE(r->Output.find(expected), std::string::npos) << r->Output;
 }
 
 TEST_F(MediaToolTest, UsageAndBadArguments) {

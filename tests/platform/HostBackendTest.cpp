@@ -299,5 +299,94 @@ TEST_F(VirtualWindowsTest, ShellLinkReadsBackWithLnkinfo) {
     EXPECT_NE(report.find("File size\t\t\t: 10 bytes"), std::string::npos) << report;
 }
 
+// A host folder given a drive letter is used in place: its files are read where they lie,
+// a read-only drive takes no change and gets no side file, a writable one behaves as any
+// drive of the root.
+TEST_F(VirtualWindowsTest, HostFolderAsDrive) {
+    const auto media = windows.Root().parent_path() / (windows.Root().filename().string() + "-media");
+    std::filesystem::create_directories(media / "Sub");
+    std::ofstream(media / "DISK.001", std::ios::binary) << "segment one";
+    std::ofstream(media / "Sub" / "A Long File Name.txt", std::ios::binary) << "x";
+    struct Cleanup {
+        std::filesystem::path folder;
+        ~Cleanup() { std::filesystem::remove_all(folder); }
+    } cleanup{media};
+
+    EXPECT_FALSE(MapHostDrive('1', media, true)) << "not a letter";
+    EXPECT_FALSE(MapHostDrive('Q', media / "missing", true)) << "not a folder";
+    ASSERT_TRUE(MapHostDrive('d', media, true));
+    EXPECT_EQ(HostPathOf("D:\\disk.001"), media / "DISK.001") << "names found without letter case";
+    auto file = Files().Open("d:\\Disk.001", OpenMode::Read);
+    ASSERT_NE(file, nullptr);
+    char text[32] = {};
+    EXPECT_EQ(file->Read(text, sizeof text), 11);
+    EXPECT_EQ(std::string(text), "segment one");
+    file.reset();
+    EXPECT_EQ(Files().GetShortPathName("D:\\Sub\\A Long File Name.txt"), "D:\\Sub\\ALONGF~1.TXT");
+    EXPECT_EQ(Files().Find("D:\\*.*", faAnyFile).size(), 2u) << "DISK.001 and Sub";
+    int64_t free = -1;
+    EXPECT_TRUE(Files().GetDiskFreeSpace("D:\\", free));
+    EXPECT_EQ(free, 0);
+
+    // Every change is refused.
+    EXPECT_EQ(Files().Open("D:\\DISK.001", OpenMode::ReadWrite), nullptr);
+    EXPECT_EQ(Files().Open("D:\\DISK.001", OpenMode::Create), nullptr);
+    EXPECT_EQ(Files().Open("D:\\new.txt", OpenMode::Create), nullptr);
+    EXPECT_FALSE(Files().DeleteFile("D:\\DISK.001"));
+    EXPECT_FALSE(Files().RenameFile("D:\\DISK.001", "D:\\disk.002"));
+    EXPECT_FALSE(Files().RenameFile("D:\\DISK.001", "C:\\disk.001"));
+    EXPECT_FALSE(Files().SetAttributes("D:\\DISK.001", faReadOnly));
+    EXPECT_FALSE(Files().CreateDirectory("D:\\New"));
+    EXPECT_FALSE(Files().RemoveDirectory("D:\\Sub"));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(media)) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"DISK.001", "Sub", "A Long File Name.txt"})) << "no side file written";
+    EXPECT_EQ(ReadHostFile(media / "DISK.001"), "segment one");
+
+    // A writable drive: changes land in the folder itself.
+    ASSERT_TRUE(MapHostDrive('E', media / "Sub", false));
+    windows.WriteFileBytes("E:\\made.txt", "made");
+    EXPECT_EQ(ReadHostFile(media / "Sub" / "made.txt"), "made");
+    EXPECT_TRUE(Files().DeleteFile("E:\\made.txt"));
+    EXPECT_FALSE(std::filesystem::exists(media / "Sub" / "made.txt"));
+}
+
+// A file open for reading is taken from the system in large blocks; positions, seeks and
+// reads across the blocks give the bytes of the file as they lie.
+TEST_F(VirtualWindowsTest, ReadsAndSeeksAcrossLargeBlocks) {
+    std::string bytes(300000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    windows.WriteFileBytes("C:\\big.bin", bytes);
+    auto file = Files().Open("C:\\big.bin", OpenMode::Read);
+    ASSERT_NE(file, nullptr);
+    const auto readAt = [&](int64_t position, int32_t count) {
+        std::string got(static_cast<size_t>(count), '\0');
+        EXPECT_EQ(file->Seek(position, SeekOrigin::Begin), position);
+        const int32_t n = file->Read(got.data(), count);
+        got.resize(n < 0 ? 0 : static_cast<size_t>(n));
+        return got;
+    };
+    char first[100];
+    ASSERT_EQ(file->Read(first, 100), 100);
+    EXPECT_EQ(std::string(first, 100), bytes.substr(0, 100));
+    EXPECT_EQ(file->Seek(0, SeekOrigin::Current), 100);
+    EXPECT_EQ(file->Seek(-50, SeekOrigin::Current), 50) << "back inside the block";
+    ASSERT_EQ(file->Read(first, 100), 100);
+    EXPECT_EQ(std::string(first, 100), bytes.substr(50, 100));
+    EXPECT_EQ(file->Seek(0, SeekOrigin::Current), 150);
+    // Reads that cross a block, a read larger than a block, a seek far back and one past the end.
+    EXPECT_EQ(readAt(131000, 2000), bytes.substr(131000, 2000));
+    EXPECT_EQ(readAt(1000, 200000), bytes.substr(1000, 200000));
+    EXPECT_EQ(readAt(10, 10), bytes.substr(10, 10));
+    EXPECT_EQ(readAt(299990, 100), bytes.substr(299990));
+    EXPECT_EQ(file->Seek(-100, SeekOrigin::End), 299900);
+    EXPECT_EQ(file->Read(first, 100), 100);
+    EXPECT_EQ(std::string(first, 100), bytes.substr(299900));
+    EXPECT_EQ(file->Read(first, 100), 0);
+    EXPECT_EQ(file->Seek(-1, SeekOrigin::Begin), -1);
+    EXPECT_EQ(file->Seek(0, SeekOrigin::Current), 300000) << "a failed seek leaves the position";
+    EXPECT_EQ(file->Size(), 300000);
+}
+
 }  // namespace
 }  // namespace tarnwick::platform

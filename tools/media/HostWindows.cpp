@@ -64,6 +64,12 @@ stdfs::path HostWindows::Ensure(const std::string& windowsFolder) {
     return HostPath(windowsFolder);
 }
 
+std::string HostWindows::MapDrive(const stdfs::path& hostFolder, const std::string& driveRoot, bool readOnly) {
+    if (!platform::MapHostDrive(driveRoot[0], hostFolder, readOnly))
+        throw std::runtime_error("cannot use " + hostFolder.string() + " as drive " + driveRoot.substr(0, 2));
+    return driveRoot;
+}
+
 std::string HostWindows::MakeFolder(const std::string& windowsFolder) {
     Ensure(windowsFolder);
     return windowsFolder.back() == '\\' ? windowsFolder : windowsFolder + "\\";

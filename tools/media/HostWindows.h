@@ -1,8 +1,9 @@
 // How the media tool reaches real folders: it runs the system's code against a throw-away
 // virtual Windows (the host backend) and maps the folders it is given onto drives of it.
 //
-//   input folders   their files appear on a drive (D:\ for the media) as hard links to the real files, or copies where
-//                   a link cannot be made (another file system);
+//   media           the media folder itself is drive D:\, read-only: nothing is linked or copied;
+//   input folders   their files appear below a folder of the virtual Windows as hard links to
+//                   the real files, or copies where a link cannot be made (another file system);
 //   output folders  the tool writes to a drive of its own (E:\) and at the end moves what
 //                   was written into the real folder (a rename; a copy across file systems),
 //                   leaving out the backend's attribute side files.
@@ -34,6 +35,10 @@ public:
     // trailing backslash. skip: top-level names left out (compared without letter case).
     std::string MapIn(const stdfs::path& hostFolder, const std::string& windowsFolder, bool recursive,
                       const std::vector<std::string>& skip = {});
+    // Gives a drive of the virtual Windows ("D:\") to hostFolder itself: its files are read
+    // where they lie, on any file system, without a link or a copy. readOnly: the drive
+    // refuses every change (media). Returns the drive's root folder.
+    std::string MapDrive(const stdfs::path& hostFolder, const std::string& driveRoot, bool readOnly);
     // Creates a folder of the virtual Windows (a drive such as "E:\" included) with its
     // parents; returns it with a trailing backslash.
     std::string MakeFolder(const std::string& windowsFolder);

@@ -243,6 +243,27 @@ std::unique_ptr<ui::ConsoleDialogs> MakeDialogs() {
     return std::make_unique<ui::ConsoleDialogs>(asking ? &std::cerr : nullptr, asking ? &std::cin : nullptr);
 }
 
+// What a failure says: the system's message, and for a write that failed (a full disk) the
+// file and the system's reason, with the file as a host path. Called while the scratch
+// Windows still exists.
+std::string FailureText(const std::exception& failure, const stdfs::path& mediaDir, const stdfs::path& outDir) {
+    std::string message = failure.what();
+    const auto* writeError = dynamic_cast<const EWriteError*>(&failure);
+    if (!writeError || writeError->File().empty()) return message;
+    std::string file = writeError->File();
+    if (SameFileName(file.substr(0, std::string(kWorkDir).size()), kWorkDir)) {
+        // A file of the workspace: where it would have landed in OUT_DIR.
+        std::string rest = platform::HostNameOfWindows(file.substr(std::string(kWorkDir).size()));
+        std::replace(rest.begin(), rest.end(), '\\', '/');
+        file = (outDir / rest).string();
+    } else {
+        file = "the temporary file " + platform::HostPathOf(file).string();
+    }
+    message += ": cannot write " + file;
+    if (!writeError->Reason().empty()) message += ": " + writeError->Reason();
+    return message;
+}
+
 // The error line of a failed run: a question nobody could answer says what was missing.
 void PrintFailure(const std::string& what, bool aborted, const ui::ConsoleDialogs& dialogs, const stdfs::path& mediaDir,
                   const stdfs::path& outDir) {
@@ -262,7 +283,7 @@ int Extract(const stdfs::path& mediaDir, const stdfs::path& outDir, bool copySet
     stdfs::create_directories(outDir);
     HostWindows windows(outDir);
     startup::ResetWorkspaceState();
-    startup::SourceDir = windows.MapIn(mediaDir, kSourceDir, false);
+    startup::SourceDir = windows.MapDrive(mediaDir, kSourceDir, true);
     windows.MakeFolder(kWorkDrive);
     startup::WorkDir = kWorkDir;
     startup::SegTempDir = kSegTempDir;
@@ -298,7 +319,7 @@ int Extract(const stdfs::path& mediaDir, const stdfs::path& outDir, bool copySet
         unzip.ExpandMedia();
     } catch (const std::exception& e) {
         bar.Clear();
-        PrintFailure(e.what(), reader.Aborted(), dialogs, mediaDir, outDir);
+        PrintFailure(FailureText(e, mediaDir, outDir), reader.Aborted(), dialogs, mediaDir, outDir);
         status = 1;
     }
     bar.Clear();
@@ -326,7 +347,7 @@ int Run(Mode mode, const stdfs::path& mediaDir, const stdfs::path& outDir, bool 
     auto& dialogs = *owned;
     ui::ScopedDialogs dialogScope(std::move(owned));
     HostWindows windows(stdfs::temp_directory_path());
-    const std::string sourceDir = windows.MapIn(mediaDir, kSourceDir, false);
+    const std::string sourceDir = windows.MapDrive(mediaDir, kSourceDir, true);
 
     ProgressBar bar(mode == Mode::List ? "reading" : "testing");
     dialogs.BeforeOutput = [&bar] { bar.Clear(); };
@@ -344,7 +365,7 @@ int Run(Mode mode, const stdfs::path& mediaDir, const stdfs::path& outDir, bool 
         reader.SegExpand();
     } catch (const std::exception& e) {
         bar.Clear();
-        PrintFailure(e.what(), reader.Aborted(), dialogs, mediaDir, outDir);
+        PrintFailure(FailureText(e, mediaDir, outDir), reader.Aborted(), dialogs, mediaDir, outDir);
         status = 1;
     }
     bar.Clear();

@@ -68,6 +68,11 @@ std::filesystem::path HostRoot() {
     return backend ? backend->Root() : std::filesystem::path();
 }
 
+bool MapHostDrive(char letter, const std::filesystem::path& folder, bool readOnly) {
+    auto* backend = dynamic_cast<host::HostBackend*>(&Current());
+    return backend && backend->HostFiles().MapDrive(letter, folder, readOnly);
+}
+
 HostRefusals& CurrentHostRefusals() {
     auto* backend = dynamic_cast<host::HostBackend*>(&Current());
     static HostRefusals unused;

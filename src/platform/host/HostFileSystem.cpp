@@ -1,5 +1,6 @@
 #include "platform/host/HostFileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <set>
@@ -20,6 +22,20 @@ namespace {
 
 constexpr uint32_t kStoredBits = faReadOnly | faHidden | faSysFile | faArchive;
 constexpr uint32_t kSpecialBits = faHidden | faSysFile | faDirectory | faVolumeID;
+
+// Every name in folder but "." and "..": one read of the directory, far cheaper than a
+// look-up per name.
+std::set<std::string> FolderNames(const stdfs::path& folder) {
+    std::set<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names.insert(name);
+    }
+    ::closedir(dir);
+    return names;
+}
 
 // The side file of one folder: per entry (by host name) its attributes when they differ
 // from the default and the short name handed out to it. Lines: attributes in hex ("-" for
@@ -58,8 +74,8 @@ public:
         std::ostringstream out;
         for (const auto& [name, record] : records_) {
             if (!record.Attributes && record.ShortName.empty()) continue;
-            std::error_code error;
-            if (!stdfs::exists(stdfs::symlink_status(folder_ / name, error))) continue;
+            // Entries that went (removed outside the backend) are dropped.
+            if (!Names().count(name)) continue;
             std::ostringstream attributes;
             if (record.Attributes) attributes << std::hex << *record.Attributes;
             else attributes << '-';
@@ -76,9 +92,17 @@ public:
         return static_cast<bool>(stream.flush());
     }
 
+    // The names in the folder, read once. Every caller changes the folder before it makes
+    // its FolderRecords, so the list read later is never older than the change.
+    const std::set<std::string>& Names() {
+        if (!names_) names_ = FolderNames(folder_);
+        return *names_;
+    }
+
 private:
     stdfs::path folder_;
     std::map<std::string, Record> records_;
+    std::optional<std::set<std::string>> names_;
 };
 
 bool Present(const stdfs::path& path) {
@@ -95,11 +119,14 @@ bool IsFolder(const stdfs::path& path) {
 // Windows could not spell are left out).
 std::vector<std::string> FolderEntries(const stdfs::path& folder) {
     std::vector<std::string> names;
-    std::error_code error;
-    for (stdfs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (IsValidName(NameFromHost(name))) names.push_back(name);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (IsValidName(NameFromHost(name))) names.emplace_back(name);
     }
+    ::closedir(dir);
     return names;
 }
 
@@ -110,6 +137,8 @@ std::optional<std::string> FindEntry(const stdfs::path& folder, const std::strin
     if (Present(folder / direct)) return direct;
     for (const auto& name : FolderEntries(folder))
         if (EqualNames(NameFromHost(name), windowsName)) return name;
+    // Short names handed out always hold a tilde ("PROGRA~1"): no other name can be one.
+    if (windowsName.find('~') == std::string::npos) return std::nullopt;
     const FolderRecords records(folder);
     for (const auto& [name, record] : records.All())
         if (!record.ShortName.empty() && EqualNames(record.ShortName, windowsName) && Present(folder / name))
@@ -120,14 +149,15 @@ std::optional<std::string> FindEntry(const stdfs::path& folder, const std::strin
 // The short name for a new entry of folder whose long name is not 8.3: the first free
 // "~N" of its base. Windows hands them out as entries are made, so the folder made first
 // gets "~1".
-std::string NextShortName(const FolderRecords& records, const stdfs::path& folder, const std::string& hostName) {
+std::string NextShortName(FolderRecords& records, const stdfs::path& folder, const std::string& hostName) {
     std::set<std::string> used;
-    for (const auto& other : FolderEntries(folder)) {
+    const std::set<std::string>& present = records.Names();
+    for (const auto& other : present) {
         const std::string otherName = NameFromHost(other);
-        if (IsShortName(otherName)) used.insert(UpperName(otherName));
+        if (IsValidName(otherName) && IsShortName(otherName)) used.insert(UpperName(otherName));
     }
     for (const auto& [other, record] : records.All())
-        if (other != hostName && !record.ShortName.empty() && Present(folder / other))
+        if (other != hostName && !record.ShortName.empty() && present.count(other))
             used.insert(UpperName(record.ShortName));
     std::string base;
     std::string extension;
@@ -139,7 +169,7 @@ std::string NextShortName(const FolderRecords& records, const stdfs::path& folde
 }
 
 // The short name a new entry keeps: handed out now when its long name is not 8.3.
-std::string ShortNameForNew(const FolderRecords& records, const stdfs::path& folder, const std::string& hostName) {
+std::string ShortNameForNew(FolderRecords& records, const stdfs::path& folder, const std::string& hostName) {
     return IsShortName(NameFromHost(hostName)) ? "" : NextShortName(records, folder, hostName);
 }
 
@@ -164,18 +194,40 @@ bool EndsWithSeparator(const std::string& path) {
 class HostFile : public File {
 public:
     HostFile(int fd, std::string key, bool writer, std::shared_ptr<OpenFiles> open)
-        : fd_(fd), key_(std::move(key)), writer_(writer), open_(std::move(open)) {}
+        : fd_(fd), key_(std::move(key)), writer_(writer), open_(std::move(open)) {
+        // A reader takes the file from the system in large blocks: callers read a few
+        // kilobytes at a time, and each read of the system costs far more than a copy.
+        if (!writer_) readAhead_ = std::make_unique<char[]>(kReadAhead);
+    }
     ~HostFile() override { Close(); }
 
     int32_t Read(void* buffer, int32_t count) override {
         if (fd_ < 0 || count < 0) return -1;
+        auto* out = static_cast<char*>(buffer);
         int32_t done = 0;
         while (done < count) {
-            const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+            if (bufferedStart_ < bufferedEnd_) {
+                const auto n = static_cast<int32_t>(std::min<int64_t>(count - done, bufferedEnd_ - bufferedStart_));
+                std::memcpy(out + done, readAhead_.get() + bufferedStart_, static_cast<size_t>(n));
+                bufferedStart_ += n;
+                done += n;
+                continue;
+            }
+            // A large request goes straight to its destination; a small one fills the block.
+            const bool direct = !readAhead_ || count - done >= kReadAhead;
+            char* into = direct ? out + done : readAhead_.get();
+            const size_t want = direct ? static_cast<size_t>(count - done) : static_cast<size_t>(kReadAhead);
+            const ssize_t n = ::read(fd_, into, want);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return -1;
+            if (n < 0) return done > 0 ? done : -1;
             if (n == 0) break;
-            done += static_cast<int32_t>(n);
+            fdPosition_ += n;
+            if (direct) {
+                done += static_cast<int32_t>(n);
+            } else {
+                bufferedStart_ = 0;
+                bufferedEnd_ = n;
+            }
         }
         return done;
     }
@@ -190,17 +242,43 @@ public:
         while (done < count) {
             const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0) lastError_ = errno;
             if (n <= 0) return done > 0 ? done : -1;
             done += static_cast<int32_t>(n);
+            fdPosition_ += n;
         }
         return done;
     }
 
     int64_t Seek(int64_t offset, SeekOrigin origin) override {
         if (fd_ < 0) return -1;
-        const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
-        const off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
-        return position < 0 ? -1 : static_cast<int64_t>(position);
+        // The position the caller sees lies before the bytes read ahead.
+        const int64_t logical = fdPosition_ - (bufferedEnd_ - bufferedStart_);
+        if (origin != SeekOrigin::End) {
+            const int64_t target = origin == SeekOrigin::Begin ? offset : logical + offset;
+            if (target >= fdPosition_ - bufferedEnd_ && target <= fdPosition_ && bufferedEnd_ > 0) {
+                // Inside the block read ahead: no call to the system.
+                bufferedStart_ = target - (fdPosition_ - bufferedEnd_);
+                return target;
+            }
+            if (target < 0) return -1;
+            bufferedStart_ = bufferedEnd_ = 0;
+            const off_t position = ::lseek(fd_, static_cast<off_t>(target), SEEK_SET);
+            if (position < 0) {
+                fdPosition_ = ::lseek(fd_, 0, SEEK_CUR);
+                return -1;
+            }
+            fdPosition_ = position;
+            return position;
+        }
+        bufferedStart_ = bufferedEnd_ = 0;
+        const off_t position = ::lseek(fd_, static_cast<off_t>(offset), SEEK_END);
+        if (position < 0) {
+            fdPosition_ = ::lseek(fd_, 0, SEEK_CUR);
+            return -1;
+        }
+        fdPosition_ = position;
+        return position;
     }
 
     int64_t Size() override {
@@ -208,6 +286,8 @@ public:
         if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
         return static_cast<int64_t>(info.st_size);
     }
+
+    std::string LastErrorText() const override { return lastError_ ? std::strerror(lastError_) : ""; }
 
     bool SetDosTime(int32_t dosTime) override {
         // Setting a file's time needs write access, as on Windows.
@@ -237,11 +317,18 @@ public:
     }
 
 private:
+    static constexpr int32_t kReadAhead = 128 * 1024;
+
     int fd_;
     std::string key_;
     bool writer_;
     bool archived_ = false;
     std::shared_ptr<OpenFiles> open_;
+    int64_t fdPosition_ = 0;  // the position of the descriptor, after the block read ahead
+    std::unique_ptr<char[]> readAhead_;
+    int64_t bufferedStart_ = 0;  // the unread part of the block read ahead
+    int64_t bufferedEnd_ = 0;
+    int lastError_ = 0;  // errno of the last failed write
 };
 
 // The NUL device: takes every write, reads as empty, and is no file anywhere.
@@ -300,6 +387,36 @@ HostFileSystem::HostFileSystem(stdfs::path root) : root_(std::move(root)), open_
     CreateDirectory(kCommonFilesDir);
 }
 
+bool HostFileSystem::MapDrive(char letter, const stdfs::path& folder, bool readOnly) {
+    const char drive = static_cast<char>(FoldCase(letter));
+    std::error_code error;
+    if (drive < 'A' || drive > 'Z' || !stdfs::is_directory(folder, error)) return false;
+    const auto absolute = stdfs::absolute(folder, error);
+    if (error) return false;
+    mapped_[drive] = {absolute.lexically_normal(), readOnly};
+    return true;
+}
+
+stdfs::path HostFileSystem::DriveFolder(char drive) const {
+    const char upper = static_cast<char>(FoldCase(drive));
+    if (const auto it = mapped_.find(upper); it != mapped_.end()) return it->second.Folder;
+    return root_ / std::string(1, static_cast<char>(upper - 'A' + 'a'));
+}
+
+bool HostFileSystem::ReadOnlyDrive(char drive) const {
+    const auto it = mapped_.find(static_cast<char>(FoldCase(drive)));
+    return it != mapped_.end() && it->second.ReadOnly;
+}
+
+bool HostFileSystem::ReadOnlyHost(const stdfs::path& host) const {
+    for (const auto& [letter, drive] : mapped_) {
+        if (!drive.ReadOnly) continue;
+        const auto rel = host.lexically_relative(drive.Folder);
+        if (!rel.empty() && *rel.begin() != "..") return true;
+    }
+    return false;
+}
+
 std::optional<Located> HostFileSystem::Locate(const std::string& path) {
     if (path.size() > kMaxPath) return std::nullopt;
     const auto full = MakeFullPath(path, current_);
@@ -324,7 +441,7 @@ std::optional<Located> HostFileSystem::LocateFull(const WinPath& full) {
 
     Located where;
     where.Full = full;
-    where.Host = root_ / std::string(1, static_cast<char>(FoldCase(full.Drive) - 'A' + 'a'));
+    where.Host = DriveFolder(full.Drive);
     bool existing = IsFolder(where.Host);
     bool parentIsDirectory = false;
     for (const auto& name : full.Names) {
@@ -374,6 +491,7 @@ std::unique_ptr<File> HostFileSystem::Open(const std::string& path, OpenMode mod
     // A path ending in a separator names a folder: no file is opened or made under it.
     if (!where || where->Full.IsRoot() || where->IsDirectory || where->TrailingSeparator) return nullptr;
     const bool writer = mode != OpenMode::Read;
+    if (writer && ReadOnlyDrive(where->Full.Drive)) return nullptr;
     const std::string key = where->Host.string();
     const auto open = open_->ByPath.find(key);
     if (open != open_->ByPath.end() && (writer || open->second.Writers > 0)) return nullptr;
@@ -392,9 +510,17 @@ std::unique_ptr<File> HostFileSystem::Open(const std::string& path, OpenMode mod
     if (mode == OpenMode::Create) {
         FolderRecords records(where->Host.parent_path());
         const std::string name = where->Host.filename().string();
-        if (!where->Exists) records.At(name).ShortName = ShortNameForNew(records, where->Host.parent_path(), name);
-        records.At(name).Attributes.reset();
-        records.Save();
+        std::string shortName;
+        if (!where->Exists) shortName = ShortNameForNew(records, where->Host.parent_path(), name);
+        // The side file is written only when the entry's record changes.
+        const auto* record = records.Find(name);
+        const bool unchanged = where->Exists ? !record || !record->Attributes
+                                             : shortName.empty() && (!record || (!record->Attributes && record->ShortName.empty()));
+        if (!unchanged) {
+            if (!where->Exists) records.At(name).ShortName = shortName;
+            records.At(name).Attributes.reset();
+            records.Save();
+        }
     }
     auto& count = open_->ByPath[key];
     (writer ? count.Writers : count.Readers) += 1;
@@ -409,22 +535,22 @@ uint32_t HostFileSystem::GetAttributes(const std::string& path) {
 
 bool HostFileSystem::SetAttributes(const std::string& path, uint32_t attributes) {
     const auto where = Locate(path);
-    if (!where || !where->Exists) return false;
+    if (!where || !where->Exists || ReadOnlyDrive(where->Full.Drive)) return false;
     if (where->Full.IsRoot()) return true;
     FolderRecords records(where->Host.parent_path());
     auto& record = records.At(where->Host.filename().string());
     const uint32_t stored = attributes & kStoredBits;
     const uint32_t usual = where->IsDirectory ? 0 : faArchive;
-    if (stored == usual)
-        record.Attributes.reset();
-    else
-        record.Attributes = stored;
+    const std::optional<uint32_t> wanted = stored == usual ? std::nullopt : std::optional<uint32_t>(stored);
+    // Nothing to write when the record holds these attributes already.
+    if (record.Attributes == wanted) return true;
+    record.Attributes = wanted;
     return records.Save();
 }
 
 bool HostFileSystem::DeleteFile(const std::string& path) {
     const auto where = Locate(path);
-    if (!where || !where->Exists || where->IsDirectory) return false;
+    if (!where || !where->Exists || where->IsDirectory || ReadOnlyDrive(where->Full.Drive)) return false;
     if ((AttributesOf(*where) & faReadOnly) || IsOpen(where->Host)) return false;
     std::error_code error;
     if (!stdfs::remove(where->Host, error)) return false;
@@ -438,6 +564,7 @@ bool HostFileSystem::RenameFile(const std::string& from, const std::string& to) 
     const auto source = Locate(from);
     const auto target = Locate(to);
     if (!source || !target || !source->Exists || source->Full.IsRoot() || target->Full.IsRoot()) return false;
+    if (ReadOnlyDrive(source->Full.Drive) || ReadOnlyDrive(target->Full.Drive)) return false;
     if (!target->ParentIsDirectory || IsOpen(source->Host)) return false;
     const bool sameEntry = target->Exists && target->Host == source->Host;
     if (target->Exists && !sameEntry) return false;
@@ -469,6 +596,7 @@ bool HostFileSystem::RenameFile(const std::string& from, const std::string& to) 
 bool HostFileSystem::CreateDirectory(const std::string& path) {
     const auto where = Locate(path);
     if (!where || where->Exists || where->Full.IsRoot() || !where->ParentIsDirectory) return false;
+    if (ReadOnlyDrive(where->Full.Drive)) return false;
     std::error_code error;
     if (!stdfs::create_directory(where->Host, error)) return false;
     FolderRecords records(where->Host.parent_path());
@@ -483,6 +611,7 @@ bool HostFileSystem::CreateDirectory(const std::string& path) {
 bool HostFileSystem::RemoveDirectory(const std::string& path) {
     const auto where = Locate(path);
     if (!where || !where->Exists || !where->IsDirectory || where->Full.IsRoot()) return false;
+    if (ReadOnlyDrive(where->Full.Drive)) return false;
     // The current directory is in use, as it is for a Windows process.
     const auto current = LocateFull(current_);
     if (current && current->Exists && current->Host == where->Host) return false;
@@ -593,8 +722,12 @@ std::vector<SearchRec> HostFileSystem::Find(const std::string& pattern, uint32_t
 bool HostFileSystem::GetDiskFreeSpace(const std::string& path, int64_t& freeBytes) {
     const auto where = Locate(path);
     if (!where) return false;
-    const auto drive = root_ / std::string(1, static_cast<char>(FoldCase(where->Full.Drive) - 'A' + 'a'));
+    const auto drive = DriveFolder(where->Full.Drive);
     if (!IsFolder(drive)) return false;
+    if (ReadOnlyDrive(where->Full.Drive)) {
+        freeBytes = 0;
+        return true;
+    }
     struct statvfs info {};
     if (::statvfs(drive.c_str(), &info) != 0) return false;
     freeBytes = static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
@@ -608,6 +741,7 @@ std::string HostFileSystem::ShortNameOf(const stdfs::path& folder, const std::st
     if (const auto* record = records.Find(hostName); record && !record->ShortName.empty()) return record->ShortName;
     // An entry made outside the backend gets its short name when it is first asked for.
     std::string shortName = NextShortName(records, folder, hostName);
+    if (ReadOnlyHost(folder)) return shortName;
     records.At(hostName).ShortName = shortName;
     records.Save();
     return shortName;

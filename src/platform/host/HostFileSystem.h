@@ -66,7 +66,19 @@ public:
     std::optional<Located> Locate(const std::string& path);
     const stdfs::path& Root() const { return root_; }
 
+    // Gives drive letter (A to Z) to a host folder in place of <root>/<letter>/: the files
+    // are used where they lie, with no link or copy. A read-only drive (media on a CD or a
+    // USB stick) refuses every change: files open for reading only, nothing is created,
+    // deleted, renamed or given attributes, and no side file is written (short names are
+    // worked out without being kept). False when the letter or the folder is not usable.
+    bool MapDrive(char letter, const stdfs::path& folder, bool readOnly);
+
 private:
+    // The host folder of a drive, and whether that drive refuses changes.
+    stdfs::path DriveFolder(char drive) const;
+    bool ReadOnlyDrive(char drive) const;
+    bool ReadOnlyHost(const stdfs::path& host) const;
+
     std::optional<Located> LocateFull(const WinPath& full);
     // The full path when its last name stands for a device (NUL, CON, ...).
     std::optional<WinPath> DevicePath(const std::string& path);
@@ -74,6 +86,11 @@ private:
     bool IsOpen(const stdfs::path& host) const;
     std::string ShortNameOf(const stdfs::path& folder, const std::string& hostName);
 
+    struct MappedDrive {
+        stdfs::path Folder;
+        bool ReadOnly = false;
+    };
+    std::map<char, MappedDrive> mapped_;  // by upper-case letter
     stdfs::path root_;
     WinPath current_;
     std::shared_ptr<OpenFiles> open_;
