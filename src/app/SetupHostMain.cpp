@@ -97,38 +97,20 @@ int ParseOptions(int argc, char** argv, Options& options) {
     return 0;
 }
 
-// Makes the files of the host folder appear on the media drive: a hard link each where the
-// file system allows one (no copy is made), else a copy. Files of the same name that were
-// there are replaced.
+// Makes the host folder of the media the media drive.
 bool MapMedia(const stdfs::path& media, std::string& error) {
     std::error_code failure;
     if (!stdfs::is_directory(media, failure)) {
         error = "no media folder " + media.string();
         return false;
     }
-    const stdfs::path drive = platform::HostRoot() / "d";
-    stdfs::create_directories(drive, failure);
-    // The drive shows these media only: files of earlier media (a segment that these lack)
-    // go. Folders are left alone.
-    std::vector<stdfs::path> stale;
-    for (const auto& entry : stdfs::directory_iterator(drive, failure))
-        if (entry.is_regular_file() && entry.path().filename().string().find(':') == std::string::npos &&
-            !stdfs::exists(media / entry.path().filename()))
-            stale.push_back(entry.path());
-    for (const auto& path : stale) stdfs::remove(path, failure);
-    for (const auto& entry : stdfs::directory_iterator(media, failure)) {
-        if (!entry.is_regular_file()) continue;
-        const auto target = drive / entry.path().filename();
-        stdfs::remove(target, failure);
-        stdfs::create_hard_link(entry.path(), target, failure);
-        if (failure) stdfs::copy_file(entry.path(), target, stdfs::copy_options::overwrite_existing, failure);
-        if (failure) {
-            error = "cannot bring " + entry.path().string() + " into the virtual Windows: " + failure.message();
-            return false;
-        }
+    // The media folder is drive D: where it lies, read-only as a CD is: no copy, whatever
+    // file system holds it, and nothing of the run lands among the media.
+    if (!platform::MapHostDrive('D', media, true)) {
+        error = "cannot use " + media.string() + " as drive D:";
+        return false;
     }
-    if (failure) error = "cannot read " + media.string() + ": " + failure.message();
-    return !failure;
+    return true;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // D: of a virtual Windows and are expanded into a fresh workspace folder by the bootstrap
 // rules; start-up decisions are printed; failures leave no workspace folder behind.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -47,6 +46,18 @@ std::string ReadAll(const stdfs::path& path) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The listing of the whole virtual root: every path, and the registry's text. The host's
+// record of started programs (shell.log) is left out.
+std::string Listing(const stdfs::path& root) {
+    std::vector<std::string> paths;
+    for (const auto& entry : stdfs::recursive_directory_iterator(root))
+        if (entry.path().filename() != "shell.log") paths.push_back(stdfs::relative(entry.path(), root).string());
+    std::sort(paths.begin(), paths.end());
+    std::string text;
+    for (const auto& path : paths) text += path + "\n";
+    return text + ReadAll(root / "registry.reg");
+}
+
 class SetupFrontEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,6 +89,7 @@ protected:
 };
 
 TEST_F(SetupFrontEndTest, WalksTheWizardFromExpansionThroughTheInstallRun) {
+    const auto mediaBefore = Listing(media);
     const auto r = Setup("--media " + Quote(media) + " --accept --install --finish return");
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "Mode: install\nTitle: Tarnwick 2000\nCurrentDir: D:\\\nSourceDir: D:\\\n"))
@@ -116,17 +128,13 @@ TEST_F(SetupFrontEndTest, WalksTheWizardFromExpansionThroughTheInstallRun) {
     EXPECT_TRUE(stdfs::exists(installed / "uninstaller.cfg"));
     EXPECT_TRUE(Workspaces().empty());
 
-    // The media are on D: as links to the same files, not copies.
-    struct stat original {}, onDrive {};
-    ASSERT_EQ(stat((media / "disk.001").c_str(), &original), 0);
-    ASSERT_EQ(stat((root / "d" / "disk.001").c_str(), &onDrive), 0);
-    EXPECT_EQ(original.st_ino, onDrive.st_ino);
+    // The media were read where they lie: nothing was copied or linked into the virtual
+    // Windows, and the run added nothing to the media folder.
+    EXPECT_FALSE(stdfs::exists(root / "d" / "disk.001"));
+    EXPECT_EQ(Listing(media), mediaBefore);
 }
 
 TEST_F(SetupFrontEndTest, MissingSegmentWithNobodyToAskFailsAndLeavesNoWorkspace) {
-    // A first run puts disk.002 on D:; the second media lack it, and D: shows them as they are.
-    ASSERT_EQ(Setup("--media " + Quote(media) + " --until licence").Status, 0);
-    for (const auto& work : Workspaces()) stdfs::remove_all(work);
     stdfs::remove(media / "disk.002");
 
     const auto r = Setup("--media " + Quote(media));
@@ -138,7 +146,6 @@ TEST_F(SetupFrontEndTest, MissingSegmentWithNobodyToAskFailsAndLeavesNoWorkspace
                          "Error Expanding Files!!\n"))
         << r.Output;
     EXPECT_TRUE(Contains(r.Output, "error: (TSegCompress) Operation aborted by user")) << r.Output;
-    EXPECT_FALSE(stdfs::exists(root / "d" / "disk.002"));
     EXPECT_TRUE(Workspaces().empty());
 }
 
@@ -158,18 +165,6 @@ TEST_F(SetupFrontEndTest, FolderArgumentAndUninstallFolder) {
     EXPECT_TRUE(Contains(r.Output, "TextInfo1: No Uninstall Information Found!!\n")) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "  buttons: [Cancel]\n")) << r.Output;
     EXPECT_TRUE(stdfs::exists(root / "c" / "Installed App" / "uninstaller.cfg"));
-}
-
-// The listing of the whole virtual root: every path, and the registry's text. The host's
-// record of started programs (shell.log) is left out.
-std::string Listing(const stdfs::path& root) {
-    std::vector<std::string> paths;
-    for (const auto& entry : stdfs::recursive_directory_iterator(root))
-        if (entry.path().filename() != "shell.log") paths.push_back(stdfs::relative(entry.path(), root).string());
-    std::sort(paths.begin(), paths.end());
-    std::string text;
-    for (const auto& path : paths) text += path + "\n";
-    return text + ReadAll(root / "registry.reg");
 }
 
 TEST_F(SetupFrontEndTest, InstallThenUninstallLeavesTheVirtualWindowsAsItWas) {
