@@ -79,6 +79,7 @@ std::string ReadRecordsFile(const stdfs::path& folder, std::map<std::string, Rec
 class FolderCache {
 public:
     struct State {
+        uint64_t Id = 0;  // never the same for two states, so that one dropped is not taken for a new one
         dev_t Device = 0;
         ino_t Inode = 0;
         int Watch = -1;
@@ -87,6 +88,9 @@ public:
         std::unordered_map<std::string, std::string> ByFolded;
         std::map<std::string, Record> Records;
         std::string Written;        // the text of the side file on disk
+        // Upper-case short name -> the entries whose records held it when last seen (a
+        // record may have changed since: the record itself has the last word).
+        std::unordered_multimap<std::string, std::string> ShortOwners;
         bool FileExists = false;    // the side file is there
     };
 
@@ -119,6 +123,7 @@ public:
         state.Device = info.st_dev;
         state.Inode = info.st_ino;
         state.Watch = watch;
+        state.Id = ++lastId_;
         DIR* dir = ::opendir(folder.c_str());
         if (!dir) {
             ::inotify_rm_watch(notify_, watch);
@@ -132,6 +137,8 @@ public:
         ::closedir(dir);
         state.FileExists = state.Names.count(kRecordsFileName) != 0;
         state.Written = ReadRecordsFile(folder, state.Records);
+        for (const auto& [name, record] : state.Records)
+            if (!record.ShortName.empty()) state.ShortOwners.emplace(UpperName(record.ShortName), name);
         byWatch_[watch] = key;
         auto& kept = states_[key] = std::move(state);
         // Whatever changed the folder while it was read leaves an event: drop it then.
@@ -164,6 +171,11 @@ public:
         state.FileExists = exists;
         state.Written = std::move(text);
         Sync();
+    }
+    // Whether state is still what is kept of folder.
+    bool Holds(const stdfs::path& folder, uint64_t id) const {
+        const auto it = states_.find(folder.string());
+        return it != states_.end() && it->second.Id == id;
     }
     // Drops what is kept of a folder (after a change the backend does not follow).
     void Forget(const stdfs::path& folder) { Drop(folder.string()); }
@@ -236,6 +248,7 @@ private:
     }
 
     int notify_ = -1;
+    uint64_t lastId_ = 0;
     std::map<std::string, State> states_;  // by host folder
     std::map<int, std::string> byWatch_;
     std::multiset<std::tuple<int, uint32_t, std::string>> expected_;
@@ -251,6 +264,7 @@ public:
     FolderRecords(stdfs::path folder, FolderCache* cache) : folder_(std::move(folder)), cache_(cache) {
         state_ = cache_ ? cache_->Get(folder_) : nullptr;
         if (state_) {
+            id_ = state_->Id;
             records_ = &state_->Records;
         } else {
             ReadRecordsFile(folder_, own_);
@@ -262,8 +276,43 @@ public:
         const auto it = records_->find(hostName);
         return it == records_->end() ? nullptr : &it->second;
     }
-    Record& At(const std::string& hostName) { return (*records_)[hostName]; }
-    void Forget(const std::string& hostName) { records_->erase(hostName); }
+    FolderRecords(const FolderRecords&) = delete;
+    FolderRecords& operator=(const FolderRecords&) = delete;
+    ~FolderRecords() {
+        // The short names given through this object join the index of the folder kept.
+        if (!state_ || !cache_->Holds(folder_, id_)) return;
+        for (const auto& name : touched_) {
+            const auto* record = Find(name);
+            if (!record || record->ShortName.empty()) continue;
+            const std::string upper = UpperName(record->ShortName);
+            const auto [first, last] = state_->ShortOwners.equal_range(upper);
+            if (std::none_of(first, last, [&](const auto& owner) { return owner.second == name; }))
+                state_->ShortOwners.emplace(upper, name);
+        }
+    }
+
+    Record& At(const std::string& hostName) {
+        if (state_) touched_.push_back(hostName);
+        return (*records_)[hostName];
+    }
+    void Forget(const std::string& hostName) {
+        if (state_) touched_.push_back(hostName);
+        records_->erase(hostName);
+    }
+    // Whether upperShort is the short name of a present entry other than hostName.
+    bool ShortNameTaken(const std::string& upperShort, const std::string& hostName) {
+        auto owns = [&](const std::string& other) {
+            if (other == hostName || !Names().count(other)) return false;
+            const auto* record = Find(other);
+            return record && !record->ShortName.empty() && UpperName(record->ShortName) == upperShort;
+        };
+        const auto [first, last] = state_->ShortOwners.equal_range(upperShort);
+        for (auto it = first; it != last; ++it)
+            if (owns(it->second)) return true;
+        return std::any_of(touched_.begin(), touched_.end(), owns);
+    }
+    // The folder kept by the cache, when it is.
+    const FolderCache::State* State() const { return state_; }
     const std::map<std::string, Record>& All() const { return *records_; }
 
     bool Save() {
@@ -353,6 +402,8 @@ private:
     stdfs::path folder_;
     FolderCache* cache_;
     FolderCache::State* state_ = nullptr;
+    uint64_t id_ = 0;
+    std::vector<std::string> touched_;  // entries whose records were changed through this object
     std::map<std::string, Record>* records_ = nullptr;
     std::map<std::string, Record> own_;
     std::optional<std::set<std::string>> names_;
@@ -408,6 +459,17 @@ std::optional<std::string> FindEntry(const stdfs::path& folder, const std::strin
 // "~N" of its base. Windows hands them out as entries are made, so the folder made first
 // gets "~1".
 std::string NextShortName(FolderRecords& records, const stdfs::path& folder, const std::string& hostName) {
+    std::string base;
+    std::string extension;
+    if (const auto* state = records.State()) {
+        // From the folder kept: a candidate is taken by a present name of that spelling
+        // (such a name is itself 8.3) or by the record of another present entry.
+        ShortNameParts(NameFromHost(hostName), base, extension);
+        for (int number = 1;; ++number) {
+            std::string shortName = MakeShortName(base, extension, number);
+            if (!state->ByFolded.count(shortName) && !records.ShortNameTaken(shortName, hostName)) return shortName;
+        }
+    }
     std::set<std::string> used;
     const std::set<std::string>& present = records.Names();
     for (const auto& other : present) {
@@ -417,8 +479,6 @@ std::string NextShortName(FolderRecords& records, const stdfs::path& folder, con
     for (const auto& [other, record] : records.All())
         if (other != hostName && !record.ShortName.empty() && present.count(other))
             used.insert(UpperName(record.ShortName));
-    std::string base;
-    std::string extension;
     ShortNameParts(NameFromHost(hostName), base, extension);
     for (int number = 1;; ++number) {
         std::string shortName = MakeShortName(base, extension, number);
