@@ -46,6 +46,25 @@ struct Record {
     std::string ShortName;
 };
 
+// One line of a side file; none for a default record or an entry that went (removed
+// outside the backend).
+void AppendLine(std::string& out, const std::string& name, const Record& record, const std::set<std::string>& names) {
+    if (!record.Attributes && record.ShortName.empty()) return;
+    if (!names.count(name)) return;
+    if (record.Attributes) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%x", *record.Attributes);
+        out += hex;
+    } else {
+        out += '-';
+    }
+    out += '\t';
+    out += record.ShortName;
+    out += '\t';
+    out += name;
+    out += '\n';
+}
+
 // Reads a side file: its exact text and the records it holds.
 std::string ReadRecordsFile(const stdfs::path& folder, std::map<std::string, Record>& records) {
     std::ifstream in(folder / kRecordsFileName, std::ios::binary);
@@ -92,6 +111,7 @@ public:
         // record may have changed since: the record itself has the last word).
         std::unordered_multimap<std::string, std::string> ShortOwners;
         bool FileExists = false;    // the side file is there
+        bool Canonical = false;     // Written is what the records give, line by line in order
     };
 
     FolderCache() { notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
@@ -137,8 +157,12 @@ public:
         ::closedir(dir);
         state.FileExists = state.Names.count(kRecordsFileName) != 0;
         state.Written = ReadRecordsFile(folder, state.Records);
-        for (const auto& [name, record] : state.Records)
+        std::string canonical;
+        for (const auto& [name, record] : state.Records) {
             if (!record.ShortName.empty()) state.ShortOwners.emplace(UpperName(record.ShortName), name);
+            AppendLine(canonical, name, record, state.Names);
+        }
+        state.Canonical = canonical == state.Written;
         byWatch_[watch] = key;
         auto& kept = states_[key] = std::move(state);
         // Whatever changed the folder while it was read leaves an event: drop it then.
@@ -170,6 +194,7 @@ public:
         if (!exists) state.Names.erase(name);
         state.FileExists = exists;
         state.Written = std::move(text);
+        state.Canonical = true;
         Sync();
     }
     // Whether state is still what is kept of folder.
@@ -317,22 +342,9 @@ public:
 
     bool Save() {
         std::string out;
-        for (const auto& [name, record] : *records_) {
-            if (!record.Attributes && record.ShortName.empty()) continue;
-            // Entries that went (removed outside the backend) are dropped.
-            if (!Names().count(name)) continue;
-            if (record.Attributes) {
-                char hex[16];
-                std::snprintf(hex, sizeof hex, "%x", *record.Attributes);
-                out += hex;
-            } else {
-                out += '-';
-            }
-            out += '\t';
-            out += record.ShortName;
-            out += '\t';
-            out += name;
-            out += '\n';
+        if (!ChangedAtEnd(out)) {
+            out.clear();
+            for (const auto& [name, record] : *records_) AppendLine(out, name, record, Names());
         }
         std::error_code error;
         const auto file = folder_ / kRecordsFileName;
@@ -388,6 +400,32 @@ public:
     }
 
 private:
+    // The text of the side file when only the last entry's record changed and the text on
+    // disk is the one this backend wrote: the text on disk with its last line replaced
+    // (no need to write out every record again). False when that does not hold.
+    bool ChangedAtEnd(std::string& out) {
+        if (!state_ || !state_->Canonical || touched_.empty()) return false;
+        const std::string& name = touched_.front();
+        if (std::any_of(touched_.begin(), touched_.end(), [&](const std::string& other) { return other != name; }))
+            return false;
+        const auto it = records_->find(name);
+        const bool last = it == records_->end() ? records_->empty() || records_->rbegin()->first < name
+                                                : std::next(it) == records_->end();
+        if (!last) return false;
+        out = state_->Written;
+        if (out.size() >= 2) {
+            // The last line goes when it is this entry's.
+            const size_t start = out.rfind('\n', out.size() - 2);
+            const size_t lineStart = start == std::string::npos ? 0 : start + 1;
+            const std::string line = out.substr(lineStart, out.size() - 1 - lineStart);
+            const size_t tab1 = line.find('\t');
+            const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+            if (tab2 != std::string::npos && line.substr(tab2 + 1) == name) out.erase(lineStart);
+        }
+        if (it != records_->end()) AppendLine(out, name, it->second, Names());
+        return true;
+    }
+
     static bool WriteAll(int fd, const std::string& text) {
         size_t done = 0;
         while (done < text.size()) {
