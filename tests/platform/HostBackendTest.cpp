@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <set>
@@ -202,6 +203,101 @@ TEST_F(VirtualWindowsTest, ShortNamesFollowTheWindowsPattern) {
     EXPECT_EQ(windows.ReadFileText(s + "progra~3"), "x");
     // A record of a short name alone keeps the default attributes ("-").
     EXPECT_NE(ReadHostFile(HostPathOf(s) / ":attributes").find("-\tPROGRA~1\tProgram Files\n"), std::string::npos);
+}
+
+// The backend keeps what it has read of a folder between calls; a change made to the
+// folder from outside in between must be seen by the very next call.
+TEST_F(VirtualWindowsTest, FolderChangesMadeFromOutsideAreSeenByTheNextCall) {
+    namespace fs = std::filesystem;
+    using Step = std::function<void(const std::string&)>;
+    struct Case {
+        const char* What;
+        Step Before;                                 // through the backend
+        std::function<void(const fs::path&)> Outside;  // on the host folder
+        Step Check;                                  // through the backend again
+    };
+    auto& files = Files();
+    const Case cases[] = {
+        {"a name made in another letter case is found",
+         [&](const std::string& s) { EXPECT_EQ(files.GetAttributes(s + "data.txt"), kInvalidAttributes); },
+         [](const fs::path& h) { std::ofstream(h / "DATA.TXT") << "x"; },
+         [&](const std::string& s) {
+             EXPECT_EQ(files.GetAttributes(s + "data.txt"), faArchive);
+             EXPECT_EQ(windows.ReadFileText(s + "Data.Txt"), "x");
+             EXPECT_FALSE(files.CreateDirectory(s + "data.txt"));
+         }},
+        {"a folder removed is gone and can be made again",
+         [&](const std::string& s) { ASSERT_TRUE(files.CreateDirectory(s + "Long folder name")); },
+         [](const fs::path& h) { fs::remove(h / "Long folder name"); },
+         [&](const std::string& s) {
+             EXPECT_EQ(files.GetAttributes(s + "long folder name"), kInvalidAttributes);
+             EXPECT_TRUE(files.CreateDirectory(s + "LONG FOLDER NAME"));
+             EXPECT_EQ(HostPathOf(s + "long folder name").filename(), "LONG FOLDER NAME");
+             EXPECT_EQ(files.GetShortPathName(s + "long folder name"), files.GetShortPathName(s) + "LONGFO~1");
+         }},
+        {"a folder renamed takes no short name along",
+         [&](const std::string& s) { ASSERT_TRUE(files.CreateDirectory(s + "Long folder name")); },
+         [](const fs::path& h) { fs::rename(h / "Long folder name", h / "Other"); },
+         [&](const std::string& s) {
+             EXPECT_EQ(files.GetAttributes(s + "LONGFO~1"), kInvalidAttributes);
+             EXPECT_EQ(files.GetAttributes(s + "OTHER"), faDirectory);
+         }},
+        {"a short name taken from outside is not handed out again",
+         [&](const std::string& s) { ASSERT_TRUE(files.CreateDirectory(s + "Long folder one")); },
+         [](const fs::path& h) { fs::create_directory(h / "longfo~2"); },
+         [&](const std::string& s) {
+             ASSERT_TRUE(files.CreateDirectory(s + "Long folder two"));
+             EXPECT_EQ(files.GetShortPathName(s + "Long folder two"), files.GetShortPathName(s) + "LONGFO~3");
+         }},
+        {"attributes written into the side file count",
+         [&](const std::string& s) {
+             windows.WriteFileBytes(s + "a.txt", "x");
+             EXPECT_EQ(files.GetAttributes(s + "a.txt"), faArchive);
+         },
+         [](const fs::path& h) { std::ofstream(h / ":attributes", std::ios::binary) << "1\t\ta.txt\n"; },
+         [&](const std::string& s) {
+             EXPECT_EQ(files.GetAttributes(s + "A.TXT"), faReadOnly);
+             EXPECT_EQ(files.Open(s + "a.txt", OpenMode::ReadWrite), nullptr);
+         }},
+        {"a side file removed takes its records along",
+         [&](const std::string& s) {
+             windows.WriteFileBytes(s + "a.txt", "x");
+             ASSERT_TRUE(files.SetAttributes(s + "a.txt", faHidden));
+         },
+         [](const fs::path& h) { fs::remove(h / ":attributes"); },
+         [&](const std::string& s) { EXPECT_EQ(files.GetAttributes(s + "a.txt"), faArchive); }},
+        {"a folder whose parent was replaced is read afresh",
+         [&](const std::string& s) {
+             ASSERT_TRUE(files.CreateDirectory(s + "Top"));
+             ASSERT_TRUE(files.CreateDirectory(s + "Top\\Sub"));
+             windows.WriteFileBytes(s + "Top\\Sub\\Inner.txt", "1");
+             EXPECT_EQ(files.GetAttributes(s + "top\\sub\\inner.txt"), faArchive);
+         },
+         [](const fs::path& h) {
+             fs::rename(h / "Top", h / "Old");
+             fs::create_directories(h / "Top" / "Sub");
+             std::ofstream(h / "Top" / "Sub" / "OTHER.TXT") << "2";
+         },
+         [&](const std::string& s) {
+             EXPECT_EQ(files.GetAttributes(s + "top\\sub\\inner.txt"), kInvalidAttributes);
+             EXPECT_EQ(windows.ReadFileText(s + "top\\sub\\other.txt"), "2");
+             EXPECT_EQ(windows.ReadFileText(s + "old\\sub\\INNER.TXT"), "1");
+         }},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string folder = windows.Scratch() + "case" + std::to_string(++number);
+        ASSERT_TRUE(files.CreateDirectory(folder));
+        const std::string s = folder + "\\";
+        try {
+            c.Before(s);
+            c.Outside(HostPathOf(s));
+            c.Check(s);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
 }
 
 // Windows names are bytes of code page 1252; the host names of the files are their UTF-8

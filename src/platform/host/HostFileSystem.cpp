@@ -2,17 +2,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <tuple>
+#include <unordered_map>
 
 #include "platform/host/Layout.h"
 
@@ -37,71 +41,409 @@ std::set<std::string> FolderNames(const stdfs::path& folder) {
     return names;
 }
 
+struct Record {
+    std::optional<uint32_t> Attributes;
+    std::string ShortName;
+};
+
+// One line of a side file; none for a default record or an entry that went (removed
+// outside the backend).
+void AppendLine(std::string& out, const std::string& name, const Record& record, const std::set<std::string>& names) {
+    if (!record.Attributes && record.ShortName.empty()) return;
+    if (!names.count(name)) return;
+    if (record.Attributes) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%x", *record.Attributes);
+        out += hex;
+    } else {
+        out += '-';
+    }
+    out += '\t';
+    out += record.ShortName;
+    out += '\t';
+    out += name;
+    out += '\n';
+}
+
+// Reads a side file: its exact text and the records it holds.
+std::string ReadRecordsFile(const stdfs::path& folder, std::map<std::string, Record>& records) {
+    std::ifstream in(folder / kRecordsFileName, std::ios::binary);
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    const std::string text = whole.str();
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t tab1 = line.find('\t');
+        const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab2 == std::string::npos) continue;
+        Record record;
+        const std::string attributes = line.substr(0, tab1);
+        if (attributes != "-") record.Attributes = static_cast<uint32_t>(std::stoul(attributes, nullptr, 16));
+        record.ShortName = line.substr(tab1 + 1, tab2 - tab1 - 1);
+        records[line.substr(tab2 + 1)] = record;
+    }
+    return text;
+}
+
+}  // namespace
+
+// What the backend knows of the folders it works in: each folder's names, the index of
+// its names by folded letter case and its side file, so that finding, making and opening
+// an entry does not read the whole folder again. An inotify watch on each folder kept
+// reports every change made from outside (another process, a test, the user): the entry
+// of that folder is then dropped and read afresh. The backend's own changes are applied
+// to the entry and their events expected, so they keep it. Without inotify nothing is
+// kept and every call reads the folder, as it would without this.
+class FolderCache {
+public:
+    struct State {
+        uint64_t Id = 0;  // never the same for two states, so that one dropped is not taken for a new one
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        int Watch = -1;
+        std::set<std::string> Names;  // every host name of the folder
+        // Folded Windows name -> host name, the first in the folder's order.
+        std::unordered_map<std::string, std::string> ByFolded;
+        std::map<std::string, Record> Records;
+        std::string Written;        // the text of the side file on disk
+        // Upper-case short name -> the entries whose records held it when last seen (a
+        // record may have changed since: the record itself has the last word).
+        std::unordered_multimap<std::string, std::string> ShortOwners;
+        bool FileExists = false;    // the side file is there
+        bool Canonical = false;     // Written is what the records give, line by line in order
+    };
+
+    FolderCache() { notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
+    ~FolderCache() {
+        if (notify_ >= 0) ::close(notify_);
+    }
+    FolderCache(const FolderCache&) = delete;
+    FolderCache& operator=(const FolderCache&) = delete;
+
+    // The folder's state, read now or kept from before; nullptr when it cannot be kept.
+    State* Get(const stdfs::path& folder) {
+        if (notify_ < 0) return nullptr;
+        Sync();
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            Drop(folder.string());
+            return nullptr;
+        }
+        const std::string key = folder.string();
+        if (const auto it = states_.find(key); it != states_.end()) {
+            if (it->second.Device == info.st_dev && it->second.Inode == info.st_ino) return &it->second;
+            Drop(key);
+        }
+        if (states_.size() >= kMaxFolders) Clear();
+        const int watch = ::inotify_add_watch(notify_, folder.c_str(), kEvents);
+        if (watch < 0) return nullptr;
+        if (byWatch_.count(watch)) return nullptr;  // the same folder under another path: not kept
+        State state;
+        state.Device = info.st_dev;
+        state.Inode = info.st_ino;
+        state.Watch = watch;
+        state.Id = ++lastId_;
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) {
+            ::inotify_rm_watch(notify_, watch);
+            return nullptr;
+        }
+        while (const dirent* entry = ::readdir(dir)) {
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            AddName(state, name);
+        }
+        ::closedir(dir);
+        state.FileExists = state.Names.count(kRecordsFileName) != 0;
+        state.Written = ReadRecordsFile(folder, state.Records);
+        std::string canonical;
+        for (const auto& [name, record] : state.Records) {
+            if (!record.ShortName.empty()) state.ShortOwners.emplace(UpperName(record.ShortName), name);
+            AppendLine(canonical, name, record, state.Names);
+        }
+        state.Canonical = canonical == state.Written;
+        byWatch_[watch] = key;
+        auto& kept = states_[key] = std::move(state);
+        // Whatever changed the folder while it was read leaves an event: drop it then.
+        Sync();
+        const auto it = states_.find(key);
+        return it == states_.end() ? nullptr : &kept;
+    }
+
+    // A name the backend itself has just made in the folder.
+    void Added(const stdfs::path& folder, const std::string& name) {
+        const auto it = states_.find(folder.string());
+        if (it == states_.end()) return;
+        Expect(it->second, IN_CREATE, name);
+        AddName(it->second, name);
+        Sync();
+    }
+    // The backend is about to write (or remove) the side file of the folder.
+    void WritingRecords(State& state, bool remove) {
+        if (remove) {
+            if (state.FileExists) Expect(state, IN_DELETE, kRecordsFileName);
+        } else {
+            if (!state.FileExists) Expect(state, IN_CREATE, kRecordsFileName);
+            Expect(state, IN_CLOSE_WRITE, kRecordsFileName);
+        }
+    }
+    void RecordsWritten(State& state, bool exists, std::string text) {
+        const std::string name = kRecordsFileName;
+        if (exists && !state.FileExists) state.Names.insert(name);
+        if (!exists) state.Names.erase(name);
+        state.FileExists = exists;
+        state.Written = std::move(text);
+        state.Canonical = true;
+        Sync();
+    }
+    // Whether state is still what is kept of folder.
+    bool Holds(const stdfs::path& folder, uint64_t id) const {
+        const auto it = states_.find(folder.string());
+        return it != states_.end() && it->second.Id == id;
+    }
+    // Drops what is kept of a folder (after a change the backend does not follow).
+    void Forget(const stdfs::path& folder) { Drop(folder.string()); }
+    void Clear() {
+        for (const auto& [key, state] : states_) ::inotify_rm_watch(notify_, state.Watch);
+        states_.clear();
+        byWatch_.clear();
+        expected_.clear();
+    }
+
+private:
+    static constexpr uint32_t kEvents =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    static constexpr size_t kMaxFolders = 256;
+
+    static void AddName(State& state, const std::string& name) {
+        state.Names.insert(name);
+        const std::string windowsName = NameFromHost(name);
+        if (IsValidName(windowsName)) state.ByFolded.emplace(UpperName(windowsName), name);
+    }
+
+    void Expect(const State& state, uint32_t mask, const std::string& name) {
+        expected_.insert({state.Watch, mask, name});
+    }
+
+    void Drop(const std::string& key) {
+        const auto it = states_.find(key);
+        if (it == states_.end()) return;
+        ::inotify_rm_watch(notify_, it->second.Watch);
+        byWatch_.erase(it->second.Watch);
+        states_.erase(it);
+    }
+
+    // Reads the events waiting: an expected one (the backend's own change) is taken off
+    // the list, any other drops the folder it came from.
+    void Sync() {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(notify_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    Clear();
+                    continue;
+                }
+                const std::string name = event->len ? std::string(event->name) : std::string();
+                // Files closed after writing change no name; only the side file matters.
+                if ((event->mask & IN_CLOSE_WRITE) && name != kRecordsFileName) continue;
+                const uint32_t kind = event->mask & (IN_CREATE | IN_DELETE | IN_CLOSE_WRITE);
+                if (kind) {
+                    const auto mine = expected_.find({event->wd, kind, name});
+                    if (mine != expected_.end()) {
+                        expected_.erase(mine);
+                        continue;
+                    }
+                }
+                const auto watched = byWatch_.find(event->wd);
+                if (watched == byWatch_.end()) continue;
+                if (event->mask & IN_IGNORED) {
+                    states_.erase(watched->second);
+                    byWatch_.erase(watched);
+                    continue;
+                }
+                Drop(watched->second);
+            }
+        }
+        expected_.clear();
+    }
+
+    int notify_ = -1;
+    uint64_t lastId_ = 0;
+    std::map<std::string, State> states_;  // by host folder
+    std::map<int, std::string> byWatch_;
+    std::multiset<std::tuple<int, uint32_t, std::string>> expected_;
+};
+
+namespace {
+
 // The side file of one folder: per entry (by host name) its attributes when they differ
 // from the default and the short name handed out to it. Lines: attributes in hex ("-" for
 // the default), a tab, the short name (may be empty), a tab, the host name.
 class FolderRecords {
 public:
-    struct Record {
-        std::optional<uint32_t> Attributes;
-        std::string ShortName;
-    };
-
-    explicit FolderRecords(stdfs::path folder) : folder_(std::move(folder)) {
-        std::ifstream in(folder_ / kRecordsFileName, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t tab1 = line.find('\t');
-            const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-            if (tab2 == std::string::npos) continue;
-            Record record;
-            const std::string attributes = line.substr(0, tab1);
-            if (attributes != "-") record.Attributes = static_cast<uint32_t>(std::stoul(attributes, nullptr, 16));
-            record.ShortName = line.substr(tab1 + 1, tab2 - tab1 - 1);
-            records_[line.substr(tab2 + 1)] = record;
+    FolderRecords(stdfs::path folder, FolderCache* cache) : folder_(std::move(folder)), cache_(cache) {
+        state_ = cache_ ? cache_->Get(folder_) : nullptr;
+        if (state_) {
+            id_ = state_->Id;
+            records_ = &state_->Records;
+        } else {
+            ReadRecordsFile(folder_, own_);
+            records_ = &own_;
         }
     }
 
     const Record* Find(const std::string& hostName) const {
-        const auto it = records_.find(hostName);
-        return it == records_.end() ? nullptr : &it->second;
+        const auto it = records_->find(hostName);
+        return it == records_->end() ? nullptr : &it->second;
     }
-    Record& At(const std::string& hostName) { return records_[hostName]; }
-    void Forget(const std::string& hostName) { records_.erase(hostName); }
-    const std::map<std::string, Record>& All() const { return records_; }
+    FolderRecords(const FolderRecords&) = delete;
+    FolderRecords& operator=(const FolderRecords&) = delete;
+    ~FolderRecords() {
+        // The short names given through this object join the index of the folder kept.
+        if (!state_ || !cache_->Holds(folder_, id_)) return;
+        for (const auto& name : touched_) {
+            const auto* record = Find(name);
+            if (!record || record->ShortName.empty()) continue;
+            const std::string upper = UpperName(record->ShortName);
+            const auto [first, last] = state_->ShortOwners.equal_range(upper);
+            if (std::none_of(first, last, [&](const auto& owner) { return owner.second == name; }))
+                state_->ShortOwners.emplace(upper, name);
+        }
+    }
+
+    Record& At(const std::string& hostName) {
+        if (state_) touched_.push_back(hostName);
+        return (*records_)[hostName];
+    }
+    void Forget(const std::string& hostName) {
+        if (state_) touched_.push_back(hostName);
+        records_->erase(hostName);
+    }
+    // Whether upperShort is the short name of a present entry other than hostName.
+    bool ShortNameTaken(const std::string& upperShort, const std::string& hostName) {
+        auto owns = [&](const std::string& other) {
+            if (other == hostName || !Names().count(other)) return false;
+            const auto* record = Find(other);
+            return record && !record->ShortName.empty() && UpperName(record->ShortName) == upperShort;
+        };
+        const auto [first, last] = state_->ShortOwners.equal_range(upperShort);
+        for (auto it = first; it != last; ++it)
+            if (owns(it->second)) return true;
+        return std::any_of(touched_.begin(), touched_.end(), owns);
+    }
+    // The folder kept by the cache, when it is.
+    const FolderCache::State* State() const { return state_; }
+    const std::map<std::string, Record>& All() const { return *records_; }
 
     bool Save() {
-        std::ostringstream out;
-        for (const auto& [name, record] : records_) {
-            if (!record.Attributes && record.ShortName.empty()) continue;
-            // Entries that went (removed outside the backend) are dropped.
-            if (!Names().count(name)) continue;
-            std::ostringstream attributes;
-            if (record.Attributes) attributes << std::hex << *record.Attributes;
-            else attributes << '-';
-            out << attributes.str() << '\t' << record.ShortName << '\t' << name << '\n';
+        std::string out;
+        if (!ChangedAtEnd(out)) {
+            out.clear();
+            for (const auto& [name, record] : *records_) AppendLine(out, name, record, Names());
         }
         std::error_code error;
         const auto file = folder_ / kRecordsFileName;
-        if (out.str().empty()) {
+        if (out.empty()) {
+            if (state_) cache_->WritingRecords(*state_, true);
             stdfs::remove(file, error);
+            if (state_ && !error) cache_->RecordsWritten(*state_, false, "");
+            if (state_ && error) cache_->Forget(folder_);
             return !error;
         }
+        if (state_) {
+            // The file on disk already holds the start of the new text (a record added
+            // at the end): only the rest is appended.
+            if (state_->FileExists && !state_->Written.empty() && out.size() > state_->Written.size() &&
+                out.compare(0, state_->Written.size(), state_->Written) == 0) {
+                cache_->WritingRecords(*state_, false);
+                const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                bool good = fd >= 0;
+                if (good) {
+                    const std::string rest = out.substr(state_->Written.size());
+                    good = WriteAll(fd, rest);
+                    good = ::close(fd) == 0 && good;
+                }
+                if (good) {
+                    cache_->RecordsWritten(*state_, true, std::move(out));
+                    return true;
+                }
+                // Something went wrong: write it whole below, and read the folder afresh later.
+                cache_->Forget(folder_);
+                state_ = nullptr;
+            } else if (state_->FileExists && out == state_->Written) {
+                return true;
+            }
+        }
+        if (state_) cache_->WritingRecords(*state_, false);
         std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-        stream << out.str();
-        return static_cast<bool>(stream.flush());
+        stream << out;
+        const bool good = static_cast<bool>(stream.flush());
+        stream.close();
+        if (state_) {
+            if (good) cache_->RecordsWritten(*state_, true, std::move(out));
+            else cache_->Forget(folder_);
+        }
+        return good;
     }
 
     // The names in the folder, read once. Every caller changes the folder before it makes
     // its FolderRecords, so the list read later is never older than the change.
     const std::set<std::string>& Names() {
+        if (state_) return state_->Names;
         if (!names_) names_ = FolderNames(folder_);
         return *names_;
     }
 
 private:
+    // The text of the side file when only the last entry's record changed and the text on
+    // disk is the one this backend wrote: the text on disk with its last line replaced
+    // (no need to write out every record again). False when that does not hold.
+    bool ChangedAtEnd(std::string& out) {
+        if (!state_ || !state_->Canonical || touched_.empty()) return false;
+        const std::string& name = touched_.front();
+        if (std::any_of(touched_.begin(), touched_.end(), [&](const std::string& other) { return other != name; }))
+            return false;
+        const auto it = records_->find(name);
+        const bool last = it == records_->end() ? records_->empty() || records_->rbegin()->first < name
+                                                : std::next(it) == records_->end();
+        if (!last) return false;
+        out = state_->Written;
+        if (out.size() >= 2) {
+            // The last line goes when it is this entry's.
+            const size_t start = out.rfind('\n', out.size() - 2);
+            const size_t lineStart = start == std::string::npos ? 0 : start + 1;
+            const std::string line = out.substr(lineStart, out.size() - 1 - lineStart);
+            const size_t tab1 = line.find('\t');
+            const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+            if (tab2 != std::string::npos && line.substr(tab2 + 1) == name) out.erase(lineStart);
+        }
+        if (it != records_->end()) AppendLine(out, name, it->second, Names());
+        return true;
+    }
+
+    static bool WriteAll(int fd, const std::string& text) {
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
     stdfs::path folder_;
-    std::map<std::string, Record> records_;
+    FolderCache* cache_;
+    FolderCache::State* state_ = nullptr;
+    uint64_t id_ = 0;
+    std::vector<std::string> touched_;  // entries whose records were changed through this object
+    std::map<std::string, Record>* records_ = nullptr;
+    std::map<std::string, Record> own_;
     std::optional<std::set<std::string>> names_;
 };
 
@@ -132,14 +474,19 @@ std::vector<std::string> FolderEntries(const stdfs::path& folder) {
 
 // The stored entry of folder that the Windows name stands for: the name itself, the name
 // in another letter case, or a short name handed out earlier.
-std::optional<std::string> FindEntry(const stdfs::path& folder, const std::string& windowsName) {
+std::optional<std::string> FindEntry(const stdfs::path& folder, const std::string& windowsName, FolderCache* cache) {
     const std::string direct = NameToHost(windowsName);
     if (Present(folder / direct)) return direct;
-    for (const auto& name : FolderEntries(folder))
-        if (EqualNames(NameFromHost(name), windowsName)) return name;
+    if (const auto* state = cache ? cache->Get(folder) : nullptr) {
+        // The index holds the first name of the folder's order in each letter case.
+        if (const auto it = state->ByFolded.find(UpperName(windowsName)); it != state->ByFolded.end()) return it->second;
+    } else {
+        for (const auto& name : FolderEntries(folder))
+            if (EqualNames(NameFromHost(name), windowsName)) return name;
+    }
     // Short names handed out always hold a tilde ("PROGRA~1"): no other name can be one.
     if (windowsName.find('~') == std::string::npos) return std::nullopt;
-    const FolderRecords records(folder);
+    const FolderRecords records(folder, cache);
     for (const auto& [name, record] : records.All())
         if (!record.ShortName.empty() && EqualNames(record.ShortName, windowsName) && Present(folder / name))
             return name;
@@ -150,6 +497,17 @@ std::optional<std::string> FindEntry(const stdfs::path& folder, const std::strin
 // "~N" of its base. Windows hands them out as entries are made, so the folder made first
 // gets "~1".
 std::string NextShortName(FolderRecords& records, const stdfs::path& folder, const std::string& hostName) {
+    std::string base;
+    std::string extension;
+    if (const auto* state = records.State()) {
+        // From the folder kept: a candidate is taken by a present name of that spelling
+        // (such a name is itself 8.3) or by the record of another present entry.
+        ShortNameParts(NameFromHost(hostName), base, extension);
+        for (int number = 1;; ++number) {
+            std::string shortName = MakeShortName(base, extension, number);
+            if (!state->ByFolded.count(shortName) && !records.ShortNameTaken(shortName, hostName)) return shortName;
+        }
+    }
     std::set<std::string> used;
     const std::set<std::string>& present = records.Names();
     for (const auto& other : present) {
@@ -159,8 +517,6 @@ std::string NextShortName(FolderRecords& records, const stdfs::path& folder, con
     for (const auto& [other, record] : records.All())
         if (other != hostName && !record.ShortName.empty() && present.count(other))
             used.insert(UpperName(record.ShortName));
-    std::string base;
-    std::string extension;
     ShortNameParts(NameFromHost(hostName), base, extension);
     for (int number = 1;; ++number) {
         std::string shortName = MakeShortName(base, extension, number);
@@ -174,8 +530,8 @@ std::string ShortNameForNew(FolderRecords& records, const stdfs::path& folder, c
 }
 
 // Writing a file sets its archive attribute again.
-void MarkArchived(const stdfs::path& host) {
-    FolderRecords records(host.parent_path());
+void MarkArchived(const stdfs::path& host, FolderCache* cache) {
+    FolderRecords records(host.parent_path(), cache);
     const std::string name = host.filename().string();
     const auto* record = records.Find(name);
     if (!record || !record->Attributes || (*record->Attributes & faArchive)) return;
@@ -193,8 +549,8 @@ bool EndsWithSeparator(const std::string& path) {
 
 class HostFile : public File {
 public:
-    HostFile(int fd, std::string key, bool writer, std::shared_ptr<OpenFiles> open)
-        : fd_(fd), key_(std::move(key)), writer_(writer), open_(std::move(open)) {
+    HostFile(int fd, std::string key, bool writer, std::shared_ptr<OpenFiles> open, std::shared_ptr<FolderCache> cache)
+        : fd_(fd), key_(std::move(key)), writer_(writer), open_(std::move(open)), cache_(std::move(cache)) {
         // A reader takes the file from the system in large blocks: callers read a few
         // kilobytes at a time, and each read of the system costs far more than a copy.
         if (!writer_) readAhead_ = std::make_unique<char[]>(kReadAhead);
@@ -235,7 +591,7 @@ public:
     int32_t Write(const void* buffer, int32_t count) override {
         if (fd_ < 0 || count < 0 || !writer_) return -1;
         if (!archived_ && count > 0) {
-            MarkArchived(key_);
+            MarkArchived(key_, cache_.get());
             archived_ = true;
         }
         int32_t done = 0;
@@ -324,6 +680,7 @@ private:
     bool writer_;
     bool archived_ = false;
     std::shared_ptr<OpenFiles> open_;
+    std::shared_ptr<FolderCache> cache_;
     int64_t fdPosition_ = 0;  // the position of the descriptor, after the block read ahead
     std::unique_ptr<char[]> readAhead_;
     int64_t bufferedStart_ = 0;  // the unread part of the block read ahead
@@ -375,7 +732,7 @@ int64_t UnixFromDosTime(int32_t dosTime) {
     return static_cast<int64_t>(mktime(&local));
 }
 
-HostFileSystem::HostFileSystem(stdfs::path root) : root_(std::move(root)), open_(std::make_shared<OpenFiles>()) {
+HostFileSystem::HostFileSystem(stdfs::path root) : root_(std::move(root)), open_(std::make_shared<OpenFiles>()), cache_(std::make_shared<FolderCache>()) {
     std::error_code error;
     stdfs::create_directories(root_ / "c", error);
     current_.Drive = 'C';
@@ -447,7 +804,7 @@ std::optional<Located> HostFileSystem::LocateFull(const WinPath& full) {
     for (const auto& name : full.Names) {
         parentIsDirectory = existing && IsFolder(where.Host);
         if (parentIsDirectory) {
-            if (const auto found = FindEntry(where.Host, name)) {
+            if (const auto found = FindEntry(where.Host, name, cache_.get())) {
                 where.Host /= *found;
                 continue;
             }
@@ -463,7 +820,7 @@ std::optional<Located> HostFileSystem::LocateFull(const WinPath& full) {
 
 uint32_t HostFileSystem::AttributesOf(const Located& where) {
     if (where.Full.IsRoot()) return faDirectory;
-    const FolderRecords records(where.Host.parent_path());
+    const FolderRecords records(where.Host.parent_path(), cache_.get());
     const auto* record = records.Find(where.Host.filename().string());
     if (where.IsDirectory) return faDirectory | (record && record->Attributes ? *record->Attributes : 0);
     const uint32_t attributes = record && record->Attributes ? *record->Attributes : faArchive;
@@ -508,7 +865,8 @@ std::unique_ptr<File> HostFileSystem::Open(const std::string& path, OpenMode mod
     const int fd = ::open(key.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
     if (mode == OpenMode::Create) {
-        FolderRecords records(where->Host.parent_path());
+        if (!where->Exists) cache_->Added(where->Host.parent_path(), where->Host.filename().string());
+        FolderRecords records(where->Host.parent_path(), cache_.get());
         const std::string name = where->Host.filename().string();
         std::string shortName;
         if (!where->Exists) shortName = ShortNameForNew(records, where->Host.parent_path(), name);
@@ -524,7 +882,7 @@ std::unique_ptr<File> HostFileSystem::Open(const std::string& path, OpenMode mod
     }
     auto& count = open_->ByPath[key];
     (writer ? count.Writers : count.Readers) += 1;
-    return std::make_unique<HostFile>(fd, key, writer, open_);
+    return std::make_unique<HostFile>(fd, key, writer, open_, cache_);
 }
 
 uint32_t HostFileSystem::GetAttributes(const std::string& path) {
@@ -537,7 +895,7 @@ bool HostFileSystem::SetAttributes(const std::string& path, uint32_t attributes)
     const auto where = Locate(path);
     if (!where || !where->Exists || ReadOnlyDrive(where->Full.Drive)) return false;
     if (where->Full.IsRoot()) return true;
-    FolderRecords records(where->Host.parent_path());
+    FolderRecords records(where->Host.parent_path(), cache_.get());
     auto& record = records.At(where->Host.filename().string());
     const uint32_t stored = attributes & kStoredBits;
     const uint32_t usual = where->IsDirectory ? 0 : faArchive;
@@ -553,8 +911,9 @@ bool HostFileSystem::DeleteFile(const std::string& path) {
     if (!where || !where->Exists || where->IsDirectory || ReadOnlyDrive(where->Full.Drive)) return false;
     if ((AttributesOf(*where) & faReadOnly) || IsOpen(where->Host)) return false;
     std::error_code error;
+    cache_->Forget(where->Host.parent_path());
     if (!stdfs::remove(where->Host, error)) return false;
-    FolderRecords records(where->Host.parent_path());
+    FolderRecords records(where->Host.parent_path(), cache_.get());
     records.Forget(where->Host.filename().string());
     records.Save();
     return true;
@@ -574,11 +933,15 @@ bool HostFileSystem::RenameFile(const std::string& from, const std::string& to) 
         const auto inside = std::mismatch(source->Host.begin(), source->Host.end(), destination.begin(), destination.end());
         if (inside.first == source->Host.end() && !sameEntry) return false;
     }
+    // What is kept of both folders (and of the folders below one moved) is read afresh.
+    if (source->IsDirectory) cache_->Clear();
+    cache_->Forget(source->Host.parent_path());
+    cache_->Forget(destination.parent_path());
     std::error_code error;
     stdfs::rename(source->Host, destination, error);
     if (error) return false;
 
-    FolderRecords from_records(source->Host.parent_path());
+    FolderRecords from_records(source->Host.parent_path(), cache_.get());
     std::optional<uint32_t> attributes;
     if (const auto* record = from_records.Find(source->Host.filename().string())) attributes = record->Attributes;
     from_records.Forget(source->Host.filename().string());
@@ -588,7 +951,7 @@ bool HostFileSystem::RenameFile(const std::string& from, const std::string& to) 
         return from_records.Save();
     }
     from_records.Save();
-    FolderRecords to_records(destination.parent_path());
+    FolderRecords to_records(destination.parent_path(), cache_.get());
     to_records.At(name) = {attributes, ShortNameForNew(to_records, destination.parent_path(), name)};
     return to_records.Save();
 }
@@ -599,7 +962,8 @@ bool HostFileSystem::CreateDirectory(const std::string& path) {
     if (ReadOnlyDrive(where->Full.Drive)) return false;
     std::error_code error;
     if (!stdfs::create_directory(where->Host, error)) return false;
-    FolderRecords records(where->Host.parent_path());
+    cache_->Added(where->Host.parent_path(), where->Host.filename().string());
+    FolderRecords records(where->Host.parent_path(), cache_.get());
     const std::string name = where->Host.filename().string();
     records.Forget(name);
     if (std::string shortName = ShortNameForNew(records, where->Host.parent_path(), name); !shortName.empty())
@@ -619,9 +983,11 @@ bool HostFileSystem::RemoveDirectory(const std::string& path) {
     for (stdfs::directory_iterator it(where->Host, error), end; !error && it != end; it.increment(error))
         if (it->path().filename() != kRecordsFileName) return false;
     if (error) return false;
+    cache_->Forget(where->Host);
+    cache_->Forget(where->Host.parent_path());
     stdfs::remove(where->Host / kRecordsFileName, error);
     if (!stdfs::remove(where->Host, error)) return false;
-    FolderRecords records(where->Host.parent_path());
+    FolderRecords records(where->Host.parent_path(), cache_.get());
     records.Forget(where->Host.filename().string());
     records.Save();
     return true;
@@ -737,7 +1103,7 @@ bool HostFileSystem::GetDiskFreeSpace(const std::string& path, int64_t& freeByte
 std::string HostFileSystem::ShortNameOf(const stdfs::path& folder, const std::string& hostName) {
     const std::string name = NameFromHost(hostName);
     if (IsShortName(name)) return name;
-    FolderRecords records(folder);
+    FolderRecords records(folder, cache_.get());
     if (const auto* record = records.Find(hostName); record && !record->ShortName.empty()) return record->ShortName;
     // An entry made outside the backend gets its short name when it is first asked for.
     std::string shortName = NextShortName(records, folder, hostName);

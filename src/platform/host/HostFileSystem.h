@@ -20,6 +20,8 @@ namespace stdfs = std::filesystem;
 // The side file of every folder.
 inline constexpr const char* kRecordsFileName = ":attributes";
 
+class FolderCache;
+
 // What one Windows path stands for on the host.
 struct Located {
     WinPath Full;          // the absolute Windows path as given (spelling kept)
@@ -94,6 +96,7 @@ private:
     stdfs::path root_;
     WinPath current_;
     std::shared_ptr<OpenFiles> open_;
+    std::shared_ptr<FolderCache> cache_;  // the folders' names and side files, kept between calls
 };
 
 // DOS date-times in local time (date in the high 16 bits).
