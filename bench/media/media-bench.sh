@@ -54,12 +54,13 @@ if [ ! -f "$corpus/.complete" ]; then
     sort -z | xargs -0 grep -Il '' | grep -E '^/usr/share/doc/[^/]+/[^/]+$' | gather "$corpus/text" "$text_bytes" 2
   arch_lib=/usr/lib/$(gcc -print-multiarch 2>/dev/null || echo x86_64-linux-gnu)
   find "$arch_lib" -maxdepth 1 -type f -name '*.so*' | sort | gather "$corpus/lib" "$lib_bytes" 1
-  # The scripts the media tool needs beside the files; they name no packed file.
-  mkdir -p "$dir/scripts"
-  printf '[Setup Screen]\r\nText Line 1=Benchmark corpus\r\n' >"$dir/scripts/install.cfg"
-  : >"$dir/scripts/finstall.cfg"
   touch "$corpus/.complete"
 fi
+# The scripts the media tool needs beside the files; they name no packed file. Made on every
+# run: a corpus kept from an earlier run (or copied from elsewhere) may come without them.
+mkdir -p "$dir/scripts"
+printf '[Setup Screen]\r\nText Line 1=Benchmark corpus\r\n' >"$dir/scripts/install.cfg"
+: >"$dir/scripts/finstall.cfg"
 corpus_bytes=$(find "$corpus" -type f ! -name .complete -printf '%s\n' | awk '{s += $1} END {print s}')
 corpus_files=$(find "$corpus" -type f ! -name .complete | wc -l)
 
