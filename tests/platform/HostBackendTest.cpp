@@ -283,6 +283,55 @@ TEST_F(VirtualWindowsTest, FolderChangesMadeFromOutsideAreSeenByTheNextCall) {
              EXPECT_EQ(windows.ReadFileText(s + "top\\sub\\other.txt"), "2");
              EXPECT_EQ(windows.ReadFileText(s + "old\\sub\\INNER.TXT"), "1");
          }},
+        {"a folder replaced by a file of its name is a file",
+         [&](const std::string& s) {
+             ASSERT_TRUE(files.CreateDirectory(s + "Box"));
+             windows.WriteFileBytes(s + "Box\\In.txt", "1");
+             EXPECT_EQ(files.GetAttributes(s + "box\\in.txt"), faArchive);
+         },
+         [](const fs::path& h) {
+             fs::remove_all(h / "Box");
+             std::ofstream(h / "Box") << "file";
+         },
+         [&](const std::string& s) {
+             EXPECT_EQ(files.GetAttributes(s + "box\\in.txt"), kInvalidAttributes);
+             EXPECT_EQ(files.Open(s + "box\\in.txt", OpenMode::Create), nullptr);
+             EXPECT_FALSE(files.CreateDirectory(s + "box\\Deeper"));
+             EXPECT_EQ(files.GetAttributes(s + "BOX"), faArchive);
+             EXPECT_EQ(windows.ReadFileText(s + "box"), "file");
+         }},
+        {"a file replaced by a folder of its name is a folder",
+         [&](const std::string& s) {
+             windows.WriteFileBytes(s + "Box", "file");
+             EXPECT_EQ(files.GetAttributes(s + "box"), faArchive);
+             EXPECT_EQ(files.Open(s + "box\\in.txt", OpenMode::Create), nullptr);
+         },
+         [](const fs::path& h) {
+             fs::remove(h / "Box");
+             fs::create_directory(h / "Box");
+             std::ofstream(h / "Box" / "In.txt") << "2";
+         },
+         [&](const std::string& s) {
+             EXPECT_EQ(files.GetAttributes(s + "BOX"), faDirectory);
+             EXPECT_EQ(windows.ReadFileText(s + "box\\in.txt"), "2");
+             EXPECT_TRUE(files.CreateDirectory(s + "box\\Deeper"));
+             EXPECT_EQ(files.GetAttributes(s + "box\\deeper"), faDirectory);
+         }},
+        {"a link put in place of a folder is not followed",
+         [&](const std::string& s) {
+             ASSERT_TRUE(files.CreateDirectory(s + "Box"));
+             windows.WriteFileBytes(s + "Box\\In.txt", "1");
+             EXPECT_EQ(files.GetAttributes(s + "box\\in.txt"), faArchive);
+         },
+         [](const fs::path& h) {
+             fs::rename(h / "Box", h / "Real");
+             fs::create_directory_symlink("Real", h / "Box");
+         },
+         [&](const std::string& s) {
+             EXPECT_EQ(files.GetAttributes(s + "box\\in.txt"), kInvalidAttributes);
+             EXPECT_EQ(files.GetAttributes(s + "box"), faArchive);
+             EXPECT_EQ(windows.ReadFileText(s + "real\\in.txt"), "1");
+         }},
     };
     int number = 0;
     for (const auto& c : cases) {

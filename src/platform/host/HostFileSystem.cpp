@@ -103,6 +103,13 @@ public:
         ino_t Inode = 0;
         int Watch = -1;
         std::set<std::string> Names;  // every host name of the folder
+        // What each of Names is, as lstat would tell: whether it is a folder (a link to
+        // one is not) and, for a folder, its inode.
+        struct Entry {
+            bool Folder = false;
+            ino_t Inode = 0;
+        };
+        std::unordered_map<std::string, Entry> Entries;
         // Folded Windows name -> host name, the first in the folder's order.
         std::unordered_map<std::string, std::string> ByFolded;
         std::map<std::string, Record> Records;
@@ -149,12 +156,31 @@ public:
             ::inotify_rm_watch(notify_, watch);
             return nullptr;
         }
+        bool complete = true;
         while (const dirent* entry = ::readdir(dir)) {
             const char* name = entry->d_name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-            AddName(state, name);
+            State::Entry kind;
+            if (entry->d_type == DT_UNKNOWN) {
+                // Some file systems leave the type out of the listing: asked for by name.
+                struct stat entryInfo {};
+                if (::fstatat(::dirfd(dir), name, &entryInfo, AT_SYMLINK_NOFOLLOW) != 0) {
+                    complete = false;
+                    continue;
+                }
+                kind.Folder = S_ISDIR(entryInfo.st_mode);
+            } else {
+                kind.Folder = entry->d_type == DT_DIR;
+            }
+            if (kind.Folder) kind.Inode = entry->d_ino;
+            AddName(state, name, kind);
         }
         ::closedir(dir);
+        if (!complete) {
+            // An entry went while the folder was read: it is not kept this time.
+            ::inotify_rm_watch(notify_, watch);
+            return nullptr;
+        }
         state.FileExists = state.Names.count(kRecordsFileName) != 0;
         state.Written = ReadRecordsFile(folder, state.Records);
         std::string canonical;
@@ -171,12 +197,36 @@ public:
         return it == states_.end() ? nullptr : &kept;
     }
 
-    // A name the backend itself has just made in the folder.
-    void Added(const stdfs::path& folder, const std::string& name) {
+    // The state of folder, an entry of a folder kept that holds it as a folder of this
+    // device and inode: while that parent is kept nothing has renamed or replaced the
+    // entry, so a state of the same inode is still the one of this path and no call to
+    // the system is needed to tell. Otherwise as Get. Only for a parent just handed out
+    // by Get or Below in the same look-up: the events waiting were read by that Get, so
+    // every state left is current.
+    State* Below(const stdfs::path& folder, dev_t device, ino_t inode) {
+        if (notify_ < 0) return nullptr;
+        if (const auto it = states_.find(folder.string());
+            it != states_.end() && inode != 0 && it->second.Device == device && it->second.Inode == inode)
+            return &it->second;
+        return Get(folder);
+    }
+
+    // A name the backend itself has just made in the folder (a folder when isFolder).
+    void Added(const stdfs::path& folder, const std::string& name, bool isFolder) {
         const auto it = states_.find(folder.string());
         if (it == states_.end()) return;
+        State::Entry kind;
+        if (isFolder) {
+            struct stat info {};
+            if (::lstat((folder / name).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+                Drop(folder.string());
+                return;
+            }
+            kind.Folder = true;
+            kind.Inode = info.st_ino;
+        }
         Expect(it->second, IN_CREATE, name);
-        AddName(it->second, name);
+        AddName(it->second, name, kind);
         Sync();
     }
     // The backend is about to write (or remove) the side file of the folder.
@@ -190,8 +240,14 @@ public:
     }
     void RecordsWritten(State& state, bool exists, std::string text) {
         const std::string name = kRecordsFileName;
-        if (exists && !state.FileExists) state.Names.insert(name);
-        if (!exists) state.Names.erase(name);
+        if (exists && !state.FileExists) {
+            state.Names.insert(name);
+            state.Entries[name] = State::Entry{};
+        }
+        if (!exists) {
+            state.Names.erase(name);
+            state.Entries.erase(name);
+        }
         state.FileExists = exists;
         state.Written = std::move(text);
         state.Canonical = true;
@@ -216,8 +272,9 @@ private:
         IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
     static constexpr size_t kMaxFolders = 256;
 
-    static void AddName(State& state, const std::string& name) {
+    static void AddName(State& state, const std::string& name, State::Entry kind) {
         state.Names.insert(name);
+        state.Entries[name] = kind;
         const std::string windowsName = NameFromHost(name);
         if (IsValidName(windowsName)) state.ByFolded.emplace(UpperName(windowsName), name);
     }
@@ -800,20 +857,50 @@ std::optional<Located> HostFileSystem::LocateFull(const WinPath& full) {
     where.Full = full;
     where.Host = DriveFolder(full.Drive);
     bool existing = IsFolder(where.Host);
+    // Whether where.Host is a folder, when that is known without asking the system.
+    std::optional<bool> folder;
+    if (existing) folder = true;
+    // The folder kept of where.Host: its entries tell what each name is, so a path whose
+    // folders are all kept needs no look-up per name.
+    FolderCache::State* state = nullptr;
     bool parentIsDirectory = false;
     for (const auto& name : full.Names) {
-        parentIsDirectory = existing && IsFolder(where.Host);
+        parentIsDirectory = existing && (folder ? *folder : IsFolder(where.Host));
+        folder.reset();
         if (parentIsDirectory) {
+            if (!state) state = cache_->Get(where.Host);
+            if (state) {
+                std::optional<std::string> found;
+                if (const std::string direct = NameToHost(name); state->Names.count(direct)) {
+                    found = direct;
+                } else if (const auto it = state->ByFolded.find(UpperName(name)); it != state->ByFolded.end()) {
+                    found = it->second;
+                }
+                if (found) {
+                    const auto entry = state->Entries.find(*found);
+                    where.Host /= *found;
+                    if (entry == state->Entries.end()) {
+                        state = nullptr;
+                    } else {
+                        folder = entry->second.Folder;
+                        state = *folder ? cache_->Below(where.Host, state->Device, entry->second.Inode) : nullptr;
+                    }
+                    continue;
+                }
+                // A short name handed out earlier: the side file is asked.
+                state = nullptr;
+            }
             if (const auto found = FindEntry(where.Host, name, cache_.get())) {
                 where.Host /= *found;
                 continue;
             }
         }
+        state = nullptr;
         existing = false;
         where.Host /= NameToHost(name);
     }
-    where.Exists = existing && Present(where.Host);
-    where.IsDirectory = where.Exists && IsFolder(where.Host);
+    where.Exists = existing && (folder || Present(where.Host));
+    where.IsDirectory = where.Exists && (folder ? *folder : IsFolder(where.Host));
     where.ParentIsDirectory = parentIsDirectory;
     return where;
 }
@@ -865,7 +952,7 @@ std::unique_ptr<File> HostFileSystem::Open(const std::string& path, OpenMode mod
     const int fd = ::open(key.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
     if (mode == OpenMode::Create) {
-        if (!where->Exists) cache_->Added(where->Host.parent_path(), where->Host.filename().string());
+        if (!where->Exists) cache_->Added(where->Host.parent_path(), where->Host.filename().string(), false);
         FolderRecords records(where->Host.parent_path(), cache_.get());
         const std::string name = where->Host.filename().string();
         std::string shortName;
@@ -962,7 +1049,7 @@ bool HostFileSystem::CreateDirectory(const std::string& path) {
     if (ReadOnlyDrive(where->Full.Drive)) return false;
     std::error_code error;
     if (!stdfs::create_directory(where->Host, error)) return false;
-    cache_->Added(where->Host.parent_path(), where->Host.filename().string());
+    cache_->Added(where->Host.parent_path(), where->Host.filename().string(), true);
     FolderRecords records(where->Host.parent_path(), cache_.get());
     const std::string name = where->Host.filename().string();
     records.Forget(name);
