@@ -2,7 +2,6 @@
 // D: of a virtual Windows and are expanded into a fresh workspace folder by the bootstrap
 // rules; start-up decisions are printed; failures leave no workspace folder behind.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,34 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "support/HostCommand.h"
+
 namespace {
 
 namespace stdfs = std::filesystem;
 
-struct Result {
-    int Status = -1;
-    std::string Output;  // standard output and standard error together
-};
+using Result = tarnwick::test::CommandResult;
+using tarnwick::test::Quote;
+using tarnwick::test::ReadAll;
 
-// Runs a program with arguments (already quoted), stdin from /dev/null: nobody at a terminal.
+// Runs a program with arguments (already quoted).
 Result RunProgram(const std::string& program, const std::string& arguments) {
-    const std::string command = "'" + program + "' " + arguments + " </dev/null 2>&1";
-    Result result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string Quote(const stdfs::path& path) { return "'" + path.string() + "'"; }
-
-std::string ReadAll(const stdfs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return tarnwick::test::RunCommand("'" + program + "' " + arguments);
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -1,7 +1,6 @@
 // tarnwick-media end to end: build the sample application's media, list, test and
 // extract them, and see that damage and missing segments are reported.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,34 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "support/HostCommand.h"
+
 namespace {
 
 namespace stdfs = std::filesystem;
 
-struct Result {
-    int Status = -1;
-    std::string Output;  // standard output and standard error together
-};
+using Result = tarnwick::test::CommandResult;
+using tarnwick::test::Quote;
+using tarnwick::test::ReadAll;
 
-// Runs the tool with arguments (already quoted), stdin from /dev/null: nobody at a terminal.
+// Runs the tool with arguments (already quoted).
 Result Tool(const std::string& arguments) {
-    const std::string command = std::string("'") + TARNWICK_MEDIA_TOOL + "' " + arguments + " </dev/null 2>&1";
-    Result result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string Quote(const stdfs::path& path) { return "'" + path.string() + "'"; }
-
-std::string ReadAll(const stdfs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return tarnwick::test::RunCommand(std::string("'") + TARNWICK_MEDIA_TOOL + "' " + arguments);
 }
 
 class MediaToolTest : public ::testing::Test {
@@ -153,15 +137,7 @@ std::optional<Result> ToolOnSmallFileSystem(const stdfs::path& mountPoint, const
                                std::string(TARNWICK_MEDIA_TOOL) + "' " + arguments;
     std::string quoted;
     for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    Result result;
-    FILE* pipe = popen(("unshare -rm sh -c '" + quoted + "' </dev/null 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return tarnwick::test::RunCommand("unshare -rm sh -c '" + quoted + "'");
 }
 
 // An application folder of one file of the given bytes.
