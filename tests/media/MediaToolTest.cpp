@@ -295,17 +295,7 @@ protected:
         ASSERT_EQ(r.Status, 0) << r.Output;
     }
 
-    static Result Shell(const std::string& command) {
-        Result result;
-        FILE* pipe = popen((command + " </dev/null 2>&1").c_str(), "r");
-        if (!pipe) return result;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
-        const int status = pclose(pipe);
-        result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
+    static Result Shell(const std::string& command) { return tarnwick::test::RunCommand(command); }
 
     Result Verify(const stdfs::path& program) {
         return Shell("osslsigncode verify -CAfile " + Quote(dir / "cert.pem") + " -in " + Quote(program));

@@ -21,6 +21,7 @@
 #undef DrawText
 
 #include "platform/Platform.h"
+#include "support/MouseClick.h"
 #include "ui/AnimatedImage.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
@@ -228,21 +229,12 @@ void SavePng(const Capture& capture, const std::string& name) {
 }
 
 // A real left click at the centre of a control: the cursor moves there and the mouse
-// button goes down and up through SendInput.
+// button goes down and up.
 void ClickAt(const TControl& control) {
     const RECT rect = ScreenRect(control);
     const int x = (rect.left + rect.right) / 2;
     const int y = (rect.top + rect.bottom) / 2;
-    SetCursorPos(x, y);
-    INPUT inputs[2] = {};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-        input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    }
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-    SendInput(2, inputs, sizeof(INPUT));
+    tarnwick::test::ClickScreenPoint(x, y);
 }
 
 // Waits in a second thread for a dialog of class #32770 with the caption, then acts on it.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/MouseClick.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -126,22 +128,13 @@ inline bool WaitFor(const std::function<bool()>& ready, std::chrono::millisecond
 }
 
 // A real left click at the centre of a window: the cursor moves there and the mouse button
-// goes down and up through SendInput.
+// goes down and up.
 inline void ClickAt(HWND window) {
     RECT rect;
     GetWindowRect(window, &rect);
     const int x = (rect.left + rect.right) / 2;
     const int y = (rect.top + rect.bottom) / 2;
-    SetCursorPos(x, y);
-    INPUT inputs[2] = {};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-        input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    }
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-    SendInput(2, inputs, sizeof(INPUT));
+    tarnwick::test::ClickScreenPoint(x, y);
 }
 
 // The whole screen as a PNG in the working folder; false when it could not be written.
