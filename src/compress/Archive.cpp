@@ -37,7 +37,10 @@ bool TCompress::ReadEntryHeader(Stream& source, TCompressedEntryHeader& header, 
     // A negative length, or a name running past the end of the stream, ends the walk; so
     // does a negative compressed size, which would move the walk backwards.
     if (header.NameLength < 0 || header.CompressedSize < 0) return false;
-    if (header.NameLength > Remaining(source)) return false;
+    // A name of ordinary length that the stream cannot hold shows up as a short read below;
+    // only a long one is checked first, so that no hostile length is ever allocated.
+    constexpr int32_t kShortName = 4096;
+    if (header.NameLength > kShortName && header.NameLength > Remaining(source)) return false;
     name.assign(static_cast<size_t>(header.NameLength), '\0');
     return source.Read(name.data(), header.NameLength) == header.NameLength;
 }

@@ -517,6 +517,15 @@ TEST_F(VirtualWindowsTest, WritingAFileSetsItsArchiveAttribute) {
         EXPECT_EQ(Files().GetAttributes(file) & (faArchive | faHidden), faArchive | kept) << kept;
         EXPECT_EQ(Files().GetAttributes(ini) & (faArchive | faHidden), faArchive | kept) << kept;
     }
+    // A file just made whose attributes are set while it is still open, before its first write.
+    const std::string fresh = windows.Scratch() + "fresh.dat";
+    {
+        auto out = Files().Open(fresh, OpenMode::Create);
+        ASSERT_NE(out, nullptr);
+        ASSERT_TRUE(Files().SetAttributes(fresh, faHidden));
+        EXPECT_EQ(out->Write("c", 1), 1);
+    }
+    EXPECT_EQ(Files().GetAttributes(fresh) & (faArchive | faHidden), faArchive | faHidden);
 }
 
 TEST_F(VirtualWindowsTest, BadPathsFailQuietly) {

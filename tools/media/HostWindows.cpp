@@ -1,6 +1,11 @@
 #include "HostWindows.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <random>
 #include <stdexcept>
 
@@ -11,18 +16,56 @@ namespace tarnwick::media {
 namespace {
 
 // Side files of the host backend hold a colon, which no Windows name can.
-bool IsSideFile(const stdfs::path& p) { return p.filename().string().find(':') != std::string::npos; }
+bool IsSideFile(const std::string& name) { return name.find(':') != std::string::npos; }
+bool IsSideFile(const stdfs::path& p) { return IsSideFile(p.filename().string()); }
 
+// Removes the backend's side files from folder and every folder below it: one read of
+// each folder, with the entries' types from the listing.
+void RemoveSideFiles(const stdfs::path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) throw stdfs::filesystem_error("cannot read folder", folder, std::error_code(errno, std::generic_category()));
+    std::vector<std::string> sideFiles, folders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (IsSideFile(name)) {
+            sideFiles.push_back(name);
+            continue;
+        }
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isFolder = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (isFolder) folders.push_back(name);
+    }
+    ::closedir(dir);
+    for (const auto& name : sideFiles) stdfs::remove(folder / name);
+    for (const auto& name : folders) RemoveSideFiles(folder / name);
+}
+
+// Moves the entries of from into to: an entry that to does not hold yet moves whole (one
+// rename, however many files a folder holds), a folder that to holds already is merged
+// entry by entry, and a file there already is replaced.
 void MoveTree(const stdfs::path& from, const stdfs::path& to) {
     stdfs::create_directories(to);
     for (const auto& entry : stdfs::directory_iterator(from)) {
         if (IsSideFile(entry.path())) continue;
         const auto target = to / entry.path().filename();
-        if (entry.is_directory()) {
+        const bool isFolder = entry.is_directory();
+        std::error_code error;
+        if (!stdfs::exists(stdfs::symlink_status(target))) {
+            stdfs::rename(entry.path(), target, error);
+            if (!error) {
+                if (isFolder) RemoveSideFiles(target);
+                continue;
+            }
+        }
+        if (isFolder) {
             MoveTree(entry.path(), target);
             continue;
         }
-        std::error_code error;
+        error.clear();
         if (stdfs::exists(stdfs::symlink_status(target))) stdfs::remove(target);
         stdfs::rename(entry.path(), target, error);
         if (error) stdfs::copy_file(entry.path(), target, stdfs::copy_options::overwrite_existing);

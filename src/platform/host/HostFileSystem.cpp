@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -95,10 +96,17 @@ std::string ReadRecordsFile(const stdfs::path& folder, std::map<std::string, Rec
 // of that folder is then dropped and read afresh. The backend's own changes are applied
 // to the entry and their events expected, so they keep it. Without inotify nothing is
 // kept and every call reads the folder, as it would without this.
+//
+// Each call of the backend starts with NewCall. The events waiting are read once per
+// call, and a folder is checked against the system (one stat: replaced or gone) once per
+// call; within the call it is trusted. A change from outside that lands while a call runs
+// is seen by the next call, as if it had come just after this one. The backend's own
+// changes within a call are either applied to what is kept or drop it first.
 class FolderCache {
 public:
     struct State {
         uint64_t Id = 0;  // never the same for two states, so that one dropped is not taken for a new one
+        uint64_t Checked = 0;  // the call in which the folder was last found to be this one
         dev_t Device = 0;
         ino_t Inode = 0;
         int Watch = -1;
@@ -128,18 +136,25 @@ public:
     FolderCache(const FolderCache&) = delete;
     FolderCache& operator=(const FolderCache&) = delete;
 
+    // A new call of the backend begins: what is kept is checked again before it is used.
+    void NewCall() { ++call_; }
+
     // The folder's state, read now or kept from before; nullptr when it cannot be kept.
     State* Get(const stdfs::path& folder) {
         if (notify_ < 0) return nullptr;
-        Sync();
+        SyncOncePerCall();
+        const std::string key = folder.string();
+        if (const auto it = states_.find(key); it != states_.end() && it->second.Checked == call_) return &it->second;
         struct stat info {};
         if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            Drop(folder.string());
+            Drop(key);
             return nullptr;
         }
-        const std::string key = folder.string();
         if (const auto it = states_.find(key); it != states_.end()) {
-            if (it->second.Device == info.st_dev && it->second.Inode == info.st_ino) return &it->second;
+            if (it->second.Device == info.st_dev && it->second.Inode == info.st_ino) {
+                it->second.Checked = call_;
+                return &it->second;
+            }
             Drop(key);
         }
         if (states_.size() >= kMaxFolders) Clear();
@@ -151,6 +166,7 @@ public:
         state.Inode = info.st_ino;
         state.Watch = watch;
         state.Id = ++lastId_;
+        state.Checked = call_;
         DIR* dir = ::opendir(folder.c_str());
         if (!dir) {
             ::inotify_rm_watch(notify_, watch);
@@ -182,7 +198,8 @@ public:
             return nullptr;
         }
         state.FileExists = state.Names.count(kRecordsFileName) != 0;
-        state.Written = ReadRecordsFile(folder, state.Records);
+        // A side file made after the listing leaves an event, which drops the folder again.
+        if (state.FileExists) state.Written = ReadRecordsFile(folder, state.Records);
         std::string canonical;
         for (const auto& [name, record] : state.Records) {
             if (!record.ShortName.empty()) state.ShortOwners.emplace(UpperName(record.ShortName), name);
@@ -206,8 +223,10 @@ public:
     State* Below(const stdfs::path& folder, dev_t device, ino_t inode) {
         if (notify_ < 0) return nullptr;
         if (const auto it = states_.find(folder.string());
-            it != states_.end() && inode != 0 && it->second.Device == device && it->second.Inode == inode)
+            it != states_.end() && inode != 0 && it->second.Device == device && it->second.Inode == inode) {
+            it->second.Checked = call_;
             return &it->second;
+        }
         return Get(folder);
     }
 
@@ -225,9 +244,9 @@ public:
             kind.Folder = true;
             kind.Inode = info.st_ino;
         }
+        // Its event is taken off when the events are next read.
         Expect(it->second, IN_CREATE, name);
         AddName(it->second, name, kind);
-        Sync();
     }
     // The backend is about to write (or remove) the side file of the folder.
     void WritingRecords(State& state, bool remove) {
@@ -251,7 +270,6 @@ public:
         state.FileExists = exists;
         state.Written = std::move(text);
         state.Canonical = true;
-        Sync();
     }
     // Whether state is still what is kept of folder.
     bool Holds(const stdfs::path& folder, uint64_t id) const {
@@ -291,6 +309,12 @@ private:
         states_.erase(it);
     }
 
+    void SyncOncePerCall() {
+        if (synced_ == call_) return;
+        Sync();
+        synced_ = call_;
+    }
+
     // Reads the events waiting: an expected one (the backend's own change) is taken off
     // the list, any other drops the folder it came from.
     void Sync() {
@@ -298,6 +322,8 @@ private:
         for (;;) {
             const ssize_t n = ::read(notify_, buffer, sizeof buffer);
             if (n <= 0) break;
+            // Room was left for another event: the queue was empty when it was read.
+            const bool drained = static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer;
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -325,12 +351,15 @@ private:
                 }
                 Drop(watched->second);
             }
+            if (drained) break;
         }
         expected_.clear();
     }
 
     int notify_ = -1;
     uint64_t lastId_ = 0;
+    uint64_t call_ = 1;    // the backend's calls, counted by NewCall
+    uint64_t synced_ = 0;  // the call in which the events were last read
     std::map<std::string, State> states_;  // by host folder
     std::map<int, std::string> byWatch_;
     std::multiset<std::tuple<int, uint32_t, std::string>> expected_;
@@ -588,6 +617,7 @@ std::string ShortNameForNew(FolderRecords& records, const stdfs::path& folder, c
 
 // Writing a file sets its archive attribute again.
 void MarkArchived(const stdfs::path& host, FolderCache* cache) {
+    if (cache) cache->NewCall();
     FolderRecords records(host.parent_path(), cache);
     const std::string name = host.filename().string();
     const auto* record = records.Find(name);
@@ -606,8 +636,14 @@ bool EndsWithSeparator(const std::string& path) {
 
 class HostFile : public File {
 public:
-    HostFile(int fd, std::string key, bool writer, std::shared_ptr<OpenFiles> open, std::shared_ptr<FolderCache> cache)
-        : fd_(fd), key_(std::move(key)), writer_(writer), open_(std::move(open)), cache_(std::move(cache)) {
+    // recordDefault: the file was just made and its record holds the usual attributes
+    // (archive set), so that a first write needs no look at the side file unless the
+    // attributes are set in the meantime.
+    HostFile(int fd, std::string key, bool writer, bool recordDefault, std::shared_ptr<OpenFiles> open,
+             std::shared_ptr<FolderCache> cache)
+        : fd_(fd), key_(std::move(key)), writer_(writer), recordDefault_(recordDefault), open_(std::move(open)),
+          cache_(std::move(cache)) {
+        if (recordDefault_) attributeSets_ = open_->ByPath[key_].AttributeSets;
         // A reader takes the file from the system in large blocks: callers read a few
         // kilobytes at a time, and each read of the system costs far more than a copy.
         if (!writer_) readAhead_ = std::make_unique<char[]>(kReadAhead);
@@ -648,7 +684,7 @@ public:
     int32_t Write(const void* buffer, int32_t count) override {
         if (fd_ < 0 || count < 0 || !writer_) return -1;
         if (!archived_ && count > 0) {
-            MarkArchived(key_, cache_.get());
+            if (!recordDefault_ || open_->ByPath[key_].AttributeSets != attributeSets_) MarkArchived(key_, cache_.get());
             archived_ = true;
         }
         int32_t done = 0;
@@ -735,6 +771,8 @@ private:
     int fd_;
     std::string key_;
     bool writer_;
+    bool recordDefault_;
+    uint64_t attributeSets_ = 0;
     bool archived_ = false;
     std::shared_ptr<OpenFiles> open_;
     std::shared_ptr<FolderCache> cache_;
@@ -805,9 +843,11 @@ bool HostFileSystem::MapDrive(char letter, const stdfs::path& folder, bool readO
     const char drive = static_cast<char>(FoldCase(letter));
     std::error_code error;
     if (drive < 'A' || drive > 'Z' || !stdfs::is_directory(folder, error)) return false;
-    const auto absolute = stdfs::absolute(folder, error);
+    // With its links resolved: the drive's folder itself is never a link, whatever the path
+    // it was given by.
+    const auto resolved = stdfs::canonical(folder, error);
     if (error) return false;
-    mapped_[drive] = {absolute.lexically_normal(), readOnly};
+    mapped_[drive] = {resolved, readOnly};
     return true;
 }
 
@@ -853,22 +893,24 @@ std::optional<Located> HostFileSystem::LocateFull(const WinPath& full) {
         if (!IsValidName(name) || DeviceOf(name) != DeviceKind::None) return std::nullopt;
     if (full.Format().size() > kMaxPath) return std::nullopt;
 
+    cache_->NewCall();
     Located where;
     where.Full = full;
     where.Host = DriveFolder(full.Drive);
-    bool existing = IsFolder(where.Host);
+    // The folder kept of where.Host: its entries tell what each name is, so a path whose
+    // folders are all kept needs no look-up per name.
+    FolderCache::State* state = cache_->Get(where.Host);
+    bool existing = state || IsFolder(where.Host);
     // Whether where.Host is a folder, when that is known without asking the system.
     std::optional<bool> folder;
     if (existing) folder = true;
-    // The folder kept of where.Host: its entries tell what each name is, so a path whose
-    // folders are all kept needs no look-up per name.
-    FolderCache::State* state = nullptr;
     bool parentIsDirectory = false;
     for (const auto& name : full.Names) {
         parentIsDirectory = existing && (folder ? *folder : IsFolder(where.Host));
         folder.reset();
         if (parentIsDirectory) {
             if (!state) state = cache_->Get(where.Host);
+            bool absent = false;
             if (state) {
                 std::optional<std::string> found;
                 if (const std::string direct = NameToHost(name); state->Names.count(direct)) {
@@ -887,12 +929,16 @@ std::optional<Located> HostFileSystem::LocateFull(const WinPath& full) {
                     }
                     continue;
                 }
-                // A short name handed out earlier: the side file is asked.
+                // Not among the names kept: only a short name handed out earlier can still
+                // stand for an entry (such a name holds a tilde), and the side file tells.
+                absent = name.find('~') == std::string::npos;
                 state = nullptr;
             }
-            if (const auto found = FindEntry(where.Host, name, cache_.get())) {
-                where.Host /= *found;
-                continue;
+            if (!absent) {
+                if (const auto found = FindEntry(where.Host, name, cache_.get())) {
+                    where.Host /= *found;
+                    continue;
+                }
             }
         }
         state = nullptr;
@@ -951,6 +997,7 @@ std::unique_ptr<File> HostFileSystem::Open(const std::string& path, OpenMode mod
     }
     const int fd = ::open(key.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
+    bool recordDefault = false;
     if (mode == OpenMode::Create) {
         if (!where->Exists) cache_->Added(where->Host.parent_path(), where->Host.filename().string(), false);
         FolderRecords records(where->Host.parent_path(), cache_.get());
@@ -961,15 +1008,16 @@ std::unique_ptr<File> HostFileSystem::Open(const std::string& path, OpenMode mod
         const auto* record = records.Find(name);
         const bool unchanged = where->Exists ? !record || !record->Attributes
                                              : shortName.empty() && (!record || (!record->Attributes && record->ShortName.empty()));
+        recordDefault = unchanged;
         if (!unchanged) {
             if (!where->Exists) records.At(name).ShortName = shortName;
             records.At(name).Attributes.reset();
-            records.Save();
+            recordDefault = records.Save();
         }
     }
     auto& count = open_->ByPath[key];
     (writer ? count.Writers : count.Readers) += 1;
-    return std::make_unique<HostFile>(fd, key, writer, open_, cache_);
+    return std::make_unique<HostFile>(fd, key, writer, recordDefault, open_, cache_);
 }
 
 uint32_t HostFileSystem::GetAttributes(const std::string& path) {
@@ -982,6 +1030,8 @@ bool HostFileSystem::SetAttributes(const std::string& path, uint32_t attributes)
     const auto where = Locate(path);
     if (!where || !where->Exists || ReadOnlyDrive(where->Full.Drive)) return false;
     if (where->Full.IsRoot()) return true;
+    if (const auto open = open_->ByPath.find(where->Host.string()); open != open_->ByPath.end())
+        ++open->second.AttributeSets;
     FolderRecords records(where->Host.parent_path(), cache_.get());
     auto& record = records.At(where->Host.filename().string());
     const uint32_t stored = attributes & kStoredBits;

@@ -39,6 +39,7 @@ struct OpenFiles {
     struct Count {
         int Readers = 0;
         int Writers = 0;
+        uint64_t AttributeSets = 0;  // how often the attributes were set while it was open
     };
     std::map<std::string, Count> ByPath;
 };
