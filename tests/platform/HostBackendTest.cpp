@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -11,6 +13,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Platform.h"
+#include "platform/host/HostFileSystem.h"
 #include "platform/host/Layout.h"
 #include "support/TestSupport.h"
 
@@ -152,6 +155,46 @@ TEST_F(VirtualWindowsTest, SettingAFileTimeNeedsWriteAccess) {
     const int32_t before = reader->GetDosTime();
     EXPECT_FALSE(reader->SetDosTime(static_cast<int32_t>(0x25010000)));
     EXPECT_EQ(reader->GetDosTime(), before);
+}
+
+// DOS times are local times: the conversion must give what mktime gives in every zone,
+// on ordinary days and on the days the clocks change (POSIX zone rules, no zone files).
+TEST(HostFileTimes, DosTimesConvertAsMktimeInEveryZone) {
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    const auto dos = [](int year, int month, int day, int hour, int minute) {
+        return static_cast<int32_t>(((year - 1980) << 25) | (month << 21) | (day << 16) | (hour << 11) | (minute << 5));
+    };
+    for (const char* zone : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",
+                             "<-0330>3:30"}) {
+        SCOPED_TRACE(zone);
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        for (int year : {1980, 1999, 2024, 2037, 2100}) {
+            for (int month = 1; month <= 12; ++month) {
+                // The last Sunday, the first Sundays and an ordinary day hold the changes above.
+                for (int day : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 25, 26, 27, 28, 29, 30, 31}) {
+                    for (int hour = 0; hour < 24; ++hour) {
+                        struct tm local {};
+                        local.tm_year = year - 1900;
+                        local.tm_mon = month - 1;
+                        local.tm_mday = day;
+                        local.tm_hour = hour;
+                        local.tm_min = 30;
+                        local.tm_isdst = -1;
+                        if (day > 28 && month == 2) continue;
+                        if (day == 31 && (month == 4 || month == 6 || month == 9 || month == 11)) continue;
+                        const int64_t expected = static_cast<int64_t>(mktime(&local));
+                        ASSERT_EQ(host::UnixFromDosTime(dos(year, month, day, hour, 30)), expected)
+                            << year << "-" << month << "-" << day << " " << hour << ":30";
+                    }
+                }
+            }
+        }
+    }
+    if (saved) ::setenv("TZ", savedZone.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST_F(VirtualWindowsTest, NoWindowsPathLeavesTheRoot) {
@@ -347,6 +390,26 @@ TEST_F(VirtualWindowsTest, FolderChangesMadeFromOutsideAreSeenByTheNextCall) {
             ADD_FAILURE() << error.what();
         }
     }
+}
+
+// A drive's folder below the root is kept between calls as well: replaced or removed from
+// outside, the next call sees the new one, or no drive.
+TEST_F(VirtualWindowsTest, ADriveFolderChangedFromOutsideIsSeenByTheNextCall) {
+    namespace fs = std::filesystem;
+    const fs::path drive = windows.Root() / "d";
+    fs::create_directories(drive);
+    windows.WriteFileBytes("D:\\Old.txt", "1");
+    EXPECT_EQ(Files().GetAttributes("D:\\old.txt"), faArchive);
+
+    fs::rename(drive, windows.Root() / "d-old");
+    fs::create_directories(drive);
+    std::ofstream(drive / "NEW.TXT") << "2";
+    EXPECT_EQ(Files().GetAttributes("D:\\old.txt"), kInvalidAttributes);
+    EXPECT_EQ(windows.ReadFileText("D:\\new.txt"), "2");
+
+    fs::remove_all(drive);
+    EXPECT_EQ(Files().GetAttributes("D:\\new.txt"), kInvalidAttributes);
+    EXPECT_EQ(Files().Open("D:\\new.txt", OpenMode::Create), nullptr);
 }
 
 // Windows names are bytes of code page 1252; the host names of the files are their UTF-8

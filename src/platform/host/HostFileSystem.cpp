@@ -214,6 +214,19 @@ public:
         return it == states_.end() ? nullptr : &kept;
     }
 
+    // The state of a folder whose parent only the backend uses (a drive's folder below the
+    // root): its watch reports it being removed or moved away, so what is kept stays true
+    // from call to call without a stat. Otherwise as Get.
+    State* Own(const stdfs::path& folder) {
+        if (notify_ < 0) return nullptr;
+        SyncOncePerCall();
+        if (const auto it = states_.find(folder.string()); it != states_.end()) {
+            it->second.Checked = call_;
+            return &it->second;
+        }
+        return Get(folder);
+    }
+
     // The state of folder, an entry of a folder kept that holds it as a folder of this
     // device and inode: while that parent is kept nothing has renamed or replaced the
     // entry, so a state of the same inode is still the one of this path and no call to
@@ -824,6 +837,25 @@ int64_t UnixFromDosTime(int32_t dosTime) {
     if (local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday < 1 || local.tm_hour > 23 || local.tm_min > 59 ||
         local.tm_sec > 59)
         return -1;
+    // mktime looks at the system's zone file again on every call, one system call per file
+    // whose date is set. Away from a change of the zone's offset (none within a day either
+    // side) the time is the same figure as UTC less that offset, which localtime_r gives
+    // without a look at the file; near a change mktime settles it.
+    struct tm asUtc = local;
+    const time_t guess = timegm(&asUtc);
+    const auto offsetAt = [](time_t t, long& offset) {
+        struct tm probe {};
+        if (!localtime_r(&t, &probe)) return false;
+        offset = probe.tm_gmtoff;
+        return true;
+    };
+    long offset = 0, before = 0, after = 0;
+    if (guess != static_cast<time_t>(-1) && offsetAt(guess, offset)) {
+        const time_t t = guess - offset;
+        constexpr time_t kDay = 86400;
+        if (offsetAt(t - kDay, before) && offsetAt(t + kDay, after) && before == offset && after == offset)
+            return static_cast<int64_t>(t);
+    }
     return static_cast<int64_t>(mktime(&local));
 }
 
@@ -899,7 +931,8 @@ std::optional<Located> HostFileSystem::LocateFull(const WinPath& full) {
     where.Host = DriveFolder(full.Drive);
     // The folder kept of where.Host: its entries tell what each name is, so a path whose
     // folders are all kept needs no look-up per name.
-    FolderCache::State* state = cache_->Get(where.Host);
+    FolderCache::State* state = mapped_.count(static_cast<char>(FoldCase(full.Drive))) ? cache_->Get(where.Host)
+                                                                                        : cache_->Own(where.Host);
     bool existing = state || IsFolder(where.Host);
     // Whether where.Host is a folder, when that is known without asking the system.
     std::optional<bool> folder;
