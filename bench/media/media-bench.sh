@@ -4,13 +4,14 @@
 # The corpus (kept in build/bench/corpus for repeatability; delete it to gather a new one):
 # about 25 MB of documentation text (/usr/share/doc, plain files) and 25 MB of shared
 # libraries (/usr/lib/<arch>), copied. From it the release media tool builds LH5, LZH and
-# stored media in segments of 1,440,000 bytes, gzip -6 packs a tar of it, and the helper
-# wraps the LZH streams as an LHA archive of -lh1- members. Then each row times the media
-# tool against the reference, A B A B ... in one run (one warm-up pair, then RUNS pairs),
-# and prints medians of processor time (user + system) and the median of the pair-by-pair
-# ratio. One row extracts stored media of the libraries alone (few, large files: the data
-# path without most of the work per file); the last rows extract stored media of 64 MB and
-# 256 MB for their peak memory.
+# stored media in segments of 1,440,000 bytes, tar packs it (kept, and packed by gzip -6),
+# and the helper wraps the LZH streams as an LHA archive of -lh1- members. Then each row
+# times the media tool against the reference, A B A B ... in one run (one warm-up pair, then
+# RUNS pairs), and prints medians of processor time (user + system) and the median of the
+# pair-by-pair ratio. Two rows set the extracts against tar making the same files (the cost
+# of the files and folders themselves). One row extracts stored media of the libraries alone
+# (few, large files: the data path without most of the work per file); the last rows
+# extract stored media of 64 MB and 256 MB for their peak memory.
 #
 # Environment: RUNS (default 5), BENCH_DIR (default build/bench), BENCH_TEXT_BYTES and
 # BENCH_LIB_BYTES (default 25000000 each; only used when the corpus is gathered).
@@ -75,10 +76,9 @@ echo "building media and reference files ..." >&2
 for method in lh5 lzh stored; do build_media "$method" "$corpus" "$dir/media-$method"; done
 # The shared libraries alone: a few large files, where the data path outweighs the work per file.
 build_media stored "$corpus/lib" "$dir/media-stored-lib"
-if [ ! -f "$dir/corpus.tar.gz" ] || [ "$corpus/.complete" -nt "$dir/corpus.tar.gz" ]; then
+if [ ! -f "$dir/corpus.tar.gz" ] || [ ! -f "$dir/corpus.tar" ] || [ "$corpus/.complete" -nt "$dir/corpus.tar.gz" ]; then
   tar -C "$corpus" --sort=name -cf "$dir/corpus.tar" --exclude=.complete .
   gzip -6 -c "$dir/corpus.tar" >"$dir/corpus.tar.gz"
-  rm -f "$dir/corpus.tar"
 fi
 "$helper" wrap-lh1 "$corpus" "$dir/corpus-lh1.lzh"
 command -v lhasa >/dev/null || { echo "lhasa is missing (apt-get install lhasa)" >&2; exit 1; }
@@ -128,6 +128,14 @@ row "LH5 extract vs gzip -dc > file" 0.85 "$clean_out" \
 row "stored extract ($(segments "$dir/media-stored") segs) vs cat disk.* > file" 2.5 "$clean_out" \
   "exec '$tool' extract --no-setup '$dir/media-stored' '$out' >/dev/null" \
   "exec cat '$dir/media-stored'/disk.* >'$scratch/all'"
+# The same files made by tar: what making this many files and folders costs the system,
+# the floor under both extract rows above (their references write a single file).
+row "stored extract vs tar -xf of the same files" "" "$clean_out" \
+  "exec '$tool' extract --no-setup '$dir/media-stored' '$out' >/dev/null" \
+  "exec tar -xf '$dir/corpus.tar' -C '$scratch'"
+row "LH5 extract vs tar -xzf of the same files" "" "$clean_out" \
+  "exec '$tool' extract --no-setup '$dir/media-lh5' '$out' >/dev/null" \
+  "exec tar -xzf '$dir/corpus.tar.gz' -C '$scratch'"
 row "stored extract, libraries only ($(find "$corpus/lib" -type f | wc -l) files) vs cat" "" "$clean_out" \
   "exec '$tool' extract --no-setup '$dir/media-stored-lib' '$out' >/dev/null" \
   "exec cat '$dir/media-stored-lib'/disk.* >'$scratch/all'"
