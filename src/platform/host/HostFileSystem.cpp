@@ -270,6 +270,8 @@ public:
             Expect(state, IN_CLOSE_WRITE, kRecordsFileName);
         }
     }
+    // A line appended to the side file that the state holds as written.
+    void RecordsAppended(State& state, const std::string& line) { state.Written += line; }
     void RecordsWritten(State& state, bool exists, std::string text) {
         const std::string name = kRecordsFileName;
         if (exists && !state.FileExists) {
@@ -440,13 +442,35 @@ public:
     const std::map<std::string, Record>& All() const { return *records_; }
 
     bool Save() {
+        const auto file = folder_ / kRecordsFileName;
+        // A record added after every other to a side file this backend wrote: its line is
+        // appended, and the text of the others is neither built nor compared.
+        bool whole = false;
+        if (std::string line; AddedAtEnd(line)) {
+            cache_->WritingRecords(*state_, false);
+            const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            bool good = fd >= 0;
+            if (good) {
+                good = WriteAll(fd, line);
+                good = ::close(fd) == 0 && good;
+            }
+            if (good) {
+                cache_->RecordsAppended(*state_, line);
+                return true;
+            }
+            // Something went wrong: written whole below, and the folder read afresh later.
+            whole = true;
+        }
         std::string out;
-        if (!ChangedAtEnd(out)) {
+        if (whole || !ChangedAtEnd(out)) {
             out.clear();
             for (const auto& [name, record] : *records_) AppendLine(out, name, record, Names());
         }
+        if (whole) {
+            cache_->Forget(folder_);
+            state_ = nullptr;
+        }
         std::error_code error;
-        const auto file = folder_ / kRecordsFileName;
         if (out.empty()) {
             if (state_) cache_->WritingRecords(*state_, true);
             stdfs::remove(file, error);
@@ -499,27 +523,57 @@ public:
     }
 
 private:
+    // The one entry whose record was changed through this object, if there is one.
+    const std::string* OnlyTouched() const {
+        if (touched_.empty()) return nullptr;
+        const std::string& name = touched_.front();
+        if (std::any_of(touched_.begin(), touched_.end(), [&](const std::string& other) { return other != name; }))
+            return nullptr;
+        return &name;
+    }
+
+    // Whether the name of the last line of text is name.
+    static bool LastLineIsFor(const std::string& text, const std::string& name) {
+        if (text.size() < 2) return false;
+        const size_t start = text.rfind('\n', text.size() - 2);
+        const size_t lineStart = start == std::string::npos ? 0 : start + 1;
+        const size_t tab1 = text.find('\t', lineStart);
+        const size_t tab2 = tab1 == std::string::npos ? tab1 : text.find('\t', tab1 + 1);
+        if (tab2 == std::string::npos || tab2 >= text.size() - 1) return false;
+        return text.compare(tab2 + 1, text.size() - 1 - (tab2 + 1), name) == 0;
+    }
+
+    // The line to append when the side file on disk is the one this backend wrote and the
+    // only change is a record, after every other, that had no line: false otherwise.
+    bool AddedAtEnd(std::string& line) {
+        if (!state_ || !state_->Canonical || !state_->FileExists || state_->Written.empty()) return false;
+        const std::string* name = OnlyTouched();
+        if (!name) return false;
+        const auto it = records_->find(*name);
+        if (it == records_->end() || std::next(it) != records_->end() || LastLineIsFor(state_->Written, *name))
+            return false;
+        line.clear();
+        AppendLine(line, *name, it->second, Names());
+        return !line.empty();
+    }
+
     // The text of the side file when only the last entry's record changed and the text on
     // disk is the one this backend wrote: the text on disk with its last line replaced
     // (no need to write out every record again). False when that does not hold.
     bool ChangedAtEnd(std::string& out) {
-        if (!state_ || !state_->Canonical || touched_.empty()) return false;
-        const std::string& name = touched_.front();
-        if (std::any_of(touched_.begin(), touched_.end(), [&](const std::string& other) { return other != name; }))
-            return false;
+        if (!state_ || !state_->Canonical) return false;
+        const std::string* only = OnlyTouched();
+        if (!only) return false;
+        const std::string& name = *only;
         const auto it = records_->find(name);
         const bool last = it == records_->end() ? records_->empty() || records_->rbegin()->first < name
                                                 : std::next(it) == records_->end();
         if (!last) return false;
         out = state_->Written;
-        if (out.size() >= 2) {
-            // The last line goes when it is this entry's.
+        if (LastLineIsFor(out, name)) {
+            // The last line goes: it is this entry's.
             const size_t start = out.rfind('\n', out.size() - 2);
-            const size_t lineStart = start == std::string::npos ? 0 : start + 1;
-            const std::string line = out.substr(lineStart, out.size() - 1 - lineStart);
-            const size_t tab1 = line.find('\t');
-            const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-            if (tab2 != std::string::npos && line.substr(tab2 + 1) == name) out.erase(lineStart);
+            out.erase(start == std::string::npos ? 0 : start + 1);
         }
         if (it != records_->end()) AppendLine(out, name, it->second, Names());
         return true;
