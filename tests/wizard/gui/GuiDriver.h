@@ -29,11 +29,12 @@
 
 namespace gui {
 
-
 using Clock = std::chrono::steady_clock;
 // A bound on waiting for the program, so that a broken run ends instead of hanging; never a
 // measure of speed.
 constexpr auto kPatience = std::chrono::seconds(60);
+// The caption of setup.exe's full-screen wizard (and of the uninstaller's) for the example.
+constexpr const char* kWizardCaption = "Tarnwick 2000 (http://www.tarnwick.example/)";
 
 inline std::string WindowsPath(std::string path) {
     if (!path.empty() && path[0] == '/') {
@@ -125,6 +126,16 @@ inline bool WaitFor(const std::function<bool()>& ready, std::chrono::millisecond
         Sleep(static_cast<DWORD>(poll.count()));
     }
     return ready();
+}
+
+// Waits until the process shows a top window of that caption holding a button of that
+// caption: true, with both, when it does.
+inline bool WaitForButton(DWORD processId, const std::string& caption, const std::string& buttonCaption, HWND& top,
+                          HWND& button) {
+    return WaitFor([&] {
+        top = TopWindow(processId, caption);
+        return top && (button = Button(top, buttonCaption)) != nullptr;
+    });
 }
 
 // A real left click at the centre of a window: the cursor moves there and the mouse button

@@ -34,7 +34,6 @@ namespace {
 
 using namespace gui;
 
-constexpr const char* kWizardCaption = "Tarnwick 2000 (http://www.tarnwick.example/)";
 constexpr const char* kTitle = "Tarnwick Sample Application 1.0";
 constexpr const char* kUninstallKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarnwick Sample Application 1.0";
@@ -145,10 +144,7 @@ TEST(RoundTrip, Install) {
     // Licence, destination, folders, summary: the road of the walk-through.
     HWND wizard = nullptr;
     HWND accept = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        wizard = TopWindow(id, kWizardCaption);
-        return wizard && (accept = Button(wizard, "&Accept")) != nullptr;
-    })) << "the licence page did not show";
+    ASSERT_TRUE(WaitForButton(id, kWizardCaption, "&Accept", wizard, accept)) << "the licence page did not show";
     ClickAt(accept);
     HWND next = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (next = Button(wizard, "&Next >>")) != nullptr && !Button(wizard, "&Accept"); }))
@@ -267,10 +263,7 @@ TEST(RoundTrip, Uninstall) {
     // The uninstaller page with the installation's banner and "&Start".
     HWND wizard = nullptr;
     HWND start = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        wizard = TopWindow(id, kWizardCaption);
-        return wizard && (start = Button(wizard, "&Start")) != nullptr;
-    })) << "the uninstaller page did not show";
+    ASSERT_TRUE(WaitForButton(id, kWizardCaption, "&Start", wizard, start)) << "the uninstaller page did not show";
     EXPECT_NE(Button(wizard, "&Cancel"), nullptr);
     EXPECT_TRUE(SaveScreen("roundtrip-3-uninstall.png"));
     ClickAt(start);

@@ -15,8 +15,6 @@ namespace {
 
 using namespace gui;
 
-constexpr const char* kWizardCaption = "Tarnwick 2000 (http://www.tarnwick.example/)";
-
 TEST(WizardWalk, ClickedFromTheLicenceToTheSummary) {
     const char* fromEnvironment = std::getenv("TARNWICK_WALK_MEDIA");
     if (!fromEnvironment || !*fromEnvironment) GTEST_SKIP() << "TARNWICK_WALK_MEDIA names no media folder";
@@ -56,10 +54,7 @@ TEST(WizardWalk, ClickedFromTheLicenceToTheSummary) {
     // The licence page: Accept and Decline, the licence text.
     HWND wizard = nullptr;
     HWND accept = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        wizard = TopWindow(id, kWizardCaption);
-        return wizard && (accept = Button(wizard, "&Accept")) != nullptr;
-    })) << "the licence page did not show";
+    ASSERT_TRUE(WaitForButton(id, kWizardCaption, "&Accept", wizard, accept)) << "the licence page did not show";
     EXPECT_EQ(TopWindow(id, "TWK2000 - Setup"), nullptr);
     EXPECT_NE(Button(wizard, "&Decline"), nullptr);
     EXPECT_EQ(Button(wizard, "&Next >>"), nullptr);
