@@ -16,9 +16,10 @@ uint16_t NewTreeNode(int& nextNode, Lh5Tree& tree) {
     return node;
 }
 
-}  // namespace
-
-void BuildDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* table, Lh5Tree& tree) {
+// The table of BuildDecodeTable, or with kFast its fast form (see BuildFastTable) built in
+// the same pass.
+template <bool kFast>
+void BuildTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* table, Lh5Tree& tree) {
     constexpr int kMax = lh5::kMaxCodeLength;
 
     // Codes per length; the lengths must fill the 16-bit code space exactly.
@@ -60,20 +61,35 @@ void BuildDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t
         if (len == 0) continue;
         if (len <= tablebits) {
             for (uint32_t i = start[len], end = start[len] + weight[len]; i < end; ++i) {
-                table[i] = static_cast<uint16_t>(symbol);
+                table[i] = kFast ? static_cast<uint16_t>(symbol | (len << kFastLengthShift))
+                                 : static_cast<uint16_t>(symbol);
             }
         } else {
             uint32_t code = start[len];
-            uint16_t* slot = &table[code >> shift];
-            for (int steps = len - tablebits; steps > 0; --steps) {
-                if (*slot == 0) *slot = NewTreeNode(nextNode, tree);
-                slot = (code & firstTreeBit) ? &tree.right[*slot] : &tree.left[*slot];
+            // The table slot holds the tree's root; in the fast form it is marked as a node.
+            uint16_t& root = table[code >> shift];
+            if (root == 0) root = static_cast<uint16_t>(NewTreeNode(nextNode, tree) | (kFast ? kFastNode : 0));
+            uint16_t node = static_cast<uint16_t>(root & ~kFastNode);
+            for (int steps = len - tablebits - 1; steps > 0; --steps) {
+                uint16_t& child = (code & firstTreeBit) ? tree.right[node] : tree.left[node];
+                if (child == 0) child = NewTreeNode(nextNode, tree);
+                node = child;
                 code <<= 1;
             }
-            *slot = static_cast<uint16_t>(symbol);
+            ((code & firstTreeBit) ? tree.right[node] : tree.left[node]) = static_cast<uint16_t>(symbol);
         }
         start[len] += weight[len];
     }
+}
+
+}  // namespace
+
+void BuildDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* table, Lh5Tree& tree) {
+    BuildTable<false>(nchar, lengths, tablebits, table, tree);
+}
+
+void BuildFastDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* fast, Lh5Tree& tree) {
+    BuildTable<true>(nchar, lengths, tablebits, fast, tree);
 }
 
 void FillSingleSymbolTable(int nchar, int symbol, int tablebits, uint16_t* table) {

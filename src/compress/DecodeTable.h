@@ -63,6 +63,11 @@ static_assert(lh5::kMaxCodeLength < (kFastNode >> kFastLengthShift));
 
 void BuildFastTable(const uint16_t* table, int tablebits, const uint8_t* lengths, int nchar, uint16_t* fast);
 
+// Builds the fast form directly, in one pass: the same as BuildDecodeTable followed by
+// BuildFastTable, with the same checks. A one-symbol table (FillSingleSymbolTable) is its
+// own fast form, its lengths being 0.
+void BuildFastDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* fast, Lh5Tree& tree);
+
 // The same decoding as DecodeSymbol, through a fast table.
 template <class Reader>
 inline int DecodeFastSymbol(Reader& in, const uint16_t* fast, int tablebits, const uint8_t* lengths, int nchar,

@@ -8,7 +8,11 @@
 //
 // Source needs uint8_t ReadByte() and bool EndOfInput(): ReadByte gives 0 and sets the
 // end-of-input flag when the input is used up. Once the flag is set no further byte is
-// fetched and zeros are fed instead.
+// fetched and zeros are fed instead. A source that also has int32_t TakeInput(const
+// uint8_t*&) (the method run) hands over its buffered input a block at a time instead: the
+// reader then tops up from the block with one 8-byte load while 8 bytes remain, and asks
+// for the next block only when the block is used up and a byte is needed, which is when
+// ReadByte would have fetched it.
 //
 // The reader is a small value: a hot loop may work on a local copy (which the compiler
 // keeps in registers) and hand it back before code that uses the original.
@@ -55,18 +59,70 @@ private:
     static constexpr int kLowWater = 32;
     static_assert(kLowWater >= 17 + 15);
 
+    static constexpr bool kTakesBlocks = requires(Source& s, const uint8_t*& data) {
+        { s.TakeInput(data) };
+    };
+
     void Refill() {
+        if constexpr (kTakesBlocks) {
+            if (end_ - next_ >= 8) {
+                // As many whole bytes as fit below the buffered bits: the count ends at 57..64
+                // as in the loop of RefillAtEnd.
+                const int n = (64 - count_) >> 3;
+                uint64_t v = 0;
+                for (int i = 0; i < 8; ++i) v = (v << 8) | next_[i];  // one big-endian load
+                v &= ~uint64_t{0} << (64 - 8 * n);
+                bits_ |= v >> count_;
+                next_ += n;
+                count_ += 8 * n;
+                return;
+            }
+            // Near the end of a block: out of line, on a copy, so that a reader kept in
+            // registers by a hot loop stays there.
+            *this = RefillByBytes(*this);
+        } else {
+            RefillAtEnd();
+        }
+    }
+
+    [[gnu::noinline]] static Lh5BitReader RefillByBytes(Lh5BitReader reader) {
+        reader.RefillAtEnd();
+        return reader;
+    }
+
+    void RefillAtEnd() {
         while (count_ <= 56) {
-            uint8_t b = 0;
-            if (!source_->EndOfInput()) b = source_->ReadByte();
-            bits_ |= static_cast<uint64_t>(b) << (56 - count_);
+            bits_ |= static_cast<uint64_t>(NextByte()) << (56 - count_);
             count_ += 8;
+        }
+    }
+
+    // The next byte of the stream, 0 past its end.
+    uint8_t NextByte() {
+        if constexpr (kTakesBlocks) {
+            if (next_ == end_) {
+                if (ended_) return 0;
+                const int32_t n = source_->TakeInput(next_);
+                if (n <= 0) {
+                    ended_ = true;
+                    next_ = end_ = nullptr;
+                    return 0;
+                }
+                end_ = next_ + n;
+            }
+            return *next_++;
+        } else {
+            return source_->EndOfInput() ? 0 : source_->ReadByte();
         }
     }
 
     Source* source_;
     uint64_t bits_ = 0;
     int count_ = 0;  // valid bits in bits_, at least kLowWater once primed
+    // The block taken from a block source: bytes from next_ to end_ are not yet in bits_.
+    const uint8_t* next_ = nullptr;
+    const uint8_t* end_ = nullptr;
+    bool ended_ = false;
 };
 
 }  // namespace tarnwick::compress
