@@ -68,18 +68,19 @@ void BuildFastTable(const uint16_t* table, int tablebits, const uint8_t* lengths
 // own fast form, its lengths being 0.
 void BuildFastDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* fast, Lh5Tree& tree);
 
-// The same decoding as DecodeSymbol, through a fast table.
-template <class Reader>
+// The same decoding as DecodeSymbol, through a fast table. kFromBlock: see the reader's
+// SkipBits.
+template <bool kFromBlock = false, class Reader>
 inline int DecodeFastSymbol(Reader& in, const uint16_t* fast, int tablebits, const uint8_t* lengths, int nchar,
                             const Lh5Tree& tree) {
     const uint32_t window = in.Window();
     const uint32_t entry = fast[window >> (16 - tablebits)];
     if ((entry & kFastNode) == 0) {
-        in.SkipBits(static_cast<int>(entry >> kFastLengthShift));
+        in.template SkipBits<kFromBlock>(static_cast<int>(entry >> kFastLengthShift));
         return static_cast<int>(entry & ((1u << kFastLengthShift) - 1));
     }
     const int j = WalkOverflowTree(window, static_cast<int>(entry & ~uint32_t{kFastNode}), tablebits, nchar, tree);
-    in.SkipBits(lengths[j]);
+    in.template SkipBits<kFromBlock>(lengths[j]);
     return j;
 }
 

@@ -12,6 +12,7 @@
 // pattern decodes to some bytes of the right count.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -29,6 +30,11 @@ namespace lh5 {
 // run of zeros after the special index when the count is below 6.
 inline constexpr int kShortLengthSlots = 40;
 static_assert(kShortLengthSlots > (1 << kCodeLengthCountBits) - 1 + 3);
+
+// A symbol takes up to three refills of the bit reader (after the character/length code,
+// the position code and the position bits): with this many bytes left in its block, each
+// of them finds its bytes there.
+inline constexpr std::ptrdiff_t kSymbolBlockBytes = 3 * kLh5RefillBytes;
 
 // Symbols in a block whose size field is 0.
 inline constexpr uint32_t kMaxBlockSymbols = uint32_t{1} << kBlockSizeBits;
@@ -91,34 +97,29 @@ public:
                     in = in_;
                     remaining = blockRemaining_ == 0 ? kMaxBlockSymbols : blockRemaining_;
                 }
-                --remaining;
-                const int c =
-                    DecodeFastSymbol(in, t.charLenFast, kCharLenTableBits, t.charLenLengths, kCharLenSymbols, t.tree);
-                if (c < 256) {
-                    window[pos++] = static_cast<uint8_t>(c);
-                    --left;
-                    if ((pos & kWindowMask) == 0) pending = pos = EndOfPiece(window, pending, pos);
-                    continue;
+                const uint32_t start = pos;
+                Match crossing;
+                if (in.BlockBytes() >= kSymbolBlockBytes) {
+                    const auto pieceRoom = static_cast<uint32_t>(kWindowSize - (pos & kWindowMask));
+                    const uint32_t stop = pos + (left < pieceRoom ? static_cast<uint32_t>(left) : pieceRoom);
+                    crossing = PutSymbols(in, t, pos, stop, remaining);
+                } else {
+                    --remaining;
+                    crossing = PutSymbol<false>(in, t, pos);
                 }
-                const auto length = static_cast<uint32_t>(c - kMatchSymbolBase);
-                const int slot =
-                    DecodeFastSymbol(in, t.positionFast, kSmallTableBits, t.positionLengths, kPositionSymbols, t.tree);
-                const uint32_t distance = (slot == 0 ? 0 : (1u << (slot - 1)) + in.TakeBits(slot - 1)) + 1;
-                left -= length;
-                if (((pos - distance) & kWindowMask) + length <= kWindowSize &&
-                    (pos & kWindowMask) + length <= kWindowSize) {
-                    CopyMatch(window + pos, distance, length);
-                    pos += length;
-                    if ((pos & kWindowMask) == 0) pending = pos = EndOfPiece(window, pending, pos);
-                    continue;
+                left -= pos - start;
+                if (crossing.length != 0) {
+                    // Its bytes go to the writer at once, as if byte by byte.
+                    left -= crossing.length;
+                    pending = HandOver(window, pending, pos);
+                    CopyMatch(window + pos, crossing.distance, crossing.length);
+                    pos += crossing.length;
+                    pending = pos;  // counts as handed over, also if the writer fails
+                    run.WriteBytes(window + pos - crossing.length, static_cast<int32_t>(crossing.length));
+                    if (pos >= kSlideAt) Slide(window, pending, pos);
+                } else if ((pos & kWindowMask) == 0) {
+                    pending = pos = EndOfPiece(window, pending, pos);
                 }
-                // The match crosses a multiple of the window size at its source or its end.
-                pending = HandOver(window, pending, pos);
-                CopyMatch(window + pos, distance, length);
-                pos += length;
-                pending = pos;  // counts as handed over byte by byte, also if the writer fails
-                run.WriteBytes(window + pos - length, static_cast<int32_t>(length));
-                if (pos >= kSlideAt) Slide(window, pending, pos);
             }
         } catch (...) {
             HandOver(window, pending, pos);
@@ -130,6 +131,57 @@ public:
     }
 
 private:
+    // A match that PutSymbol leaves to its caller; a length of 0 means none.
+    struct Match {
+        uint32_t length = 0;
+        uint32_t distance = 0;
+    };
+
+    // Decodes one symbol. A literal, or a match whose source and copy both lie within one
+    // window-sized piece of the output, goes to window[pos]; a match that crosses the end
+    // of a piece is given back, for the caller to put.
+    template <bool kFromBlock>
+    [[gnu::always_inline]] static Match PutSymbol(Lh5BitReader<Run>& in, lh5::ExpanderTables& t, uint32_t& pos) {
+        using namespace lh5;
+        const int c = DecodeFastSymbol<kFromBlock>(in, t.charLenFast, kCharLenTableBits, t.charLenLengths,
+                                                   kCharLenSymbols, t.tree);
+        if (c < 256) {
+            t.window[pos++] = static_cast<uint8_t>(c);
+            return {};
+        }
+        const auto length = static_cast<uint32_t>(c - kMatchSymbolBase);
+        const int slot = DecodeFastSymbol<kFromBlock>(in, t.positionFast, kSmallTableBits, t.positionLengths,
+                                                      kPositionSymbols, t.tree);
+        const uint32_t distance =
+            (slot == 0 ? 0 : (1u << (slot - 1)) + in.template TakeBits<kFromBlock>(slot - 1)) + 1;
+        if (((pos - distance) & kWindowMask) + length > kWindowSize || (pos & kWindowMask) + length > kWindowSize)
+            return {length, distance};
+        CopyMatch(t.window + pos, distance, length);
+        pos += length;
+        return {};
+    }
+
+    // The hot loop: puts symbols while the block of input holds enough bytes for a symbol
+    // (so that no refill needs a call), the block has symbols left, pos is below stop (the
+    // end of the count or of the window-sized piece) and no match crosses a piece's end.
+    // Works on copies in locals, without a call, so that they stay in registers.
+    [[gnu::noinline]] static Match PutSymbols(Lh5BitReader<Run>& reader, lh5::ExpanderTables& t, uint32_t& posRef,
+                                              uint32_t stop, uint32_t& remainingRef) {
+        Lh5BitReader<Run> in = reader;
+        uint32_t pos = posRef;
+        uint32_t remaining = remainingRef;
+        Match crossing;
+        do {
+            --remaining;
+            crossing = PutSymbol<true>(in, t, pos);
+        } while (crossing.length == 0 && pos < stop && remaining != 0 &&
+                 in.BlockBytes() >= lh5::kSymbolBlockBytes);
+        reader = in;
+        posRef = pos;
+        remainingRef = remaining;
+        return crossing;
+    }
+
     // Hands the bytes from window[pending] to window[pos] to the writer; gives the new
     // pending position (unchanged when the writer fails).
     uint32_t HandOver(const uint8_t* window, uint32_t pending, uint32_t pos) {
@@ -180,7 +232,7 @@ private:
         }
     }
 
-    void ReadBlockHeader() {
+    [[gnu::noinline]] void ReadBlockHeader() {
         using namespace lh5;
         blockRemaining_ = static_cast<uint16_t>(in_.TakeBits(kBlockSizeBits));
         ReadShortLengths(kCodeLengthSymbols, kCodeLengthCountBits, kCodeLengthSpecialIndex, t_->smallLengths,

@@ -18,9 +18,13 @@
 // keeps in registers) and hand it back before code that uses the original.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tarnwick::compress {
+
+// The most bytes one refill of the reader takes.
+inline constexpr int kLh5RefillBytes = 8;
 
 template <class Source>
 class Lh5BitReader {
@@ -40,41 +44,59 @@ public:
     // The next n bits (n from 1 to 32) without discarding them.
     uint32_t PeekBits(int n) const { return static_cast<uint32_t>(bits_ >> (64 - n)); }
 
-    // Discards n bits, n from 0 to 17.
+    // Discards n bits, n from 0 to 17. kFromBlock: the caller has made sure that the block
+    // holds 8 bytes for a refill (see BlockBytes), which then needs no call.
+    template <bool kFromBlock = false>
     void SkipBits(int n) {
         bits_ <<= n;
         count_ -= n;
-        if (count_ < kLowWater) Refill();
+        if (count_ < kLowWater) {
+            if constexpr (kFromBlock) {
+                FillFromBlock();
+            } else {
+                Refill();
+            }
+        }
     }
 
     // The next n bits (n from 0 to 16) as a value, then discards them.
+    template <bool kFromBlock = false>
     uint32_t TakeBits(int n) {
         uint32_t value = Window() >> (16 - n);
-        SkipBits(n);
+        SkipBits<kFromBlock>(n);
         return value;
     }
+
+    static constexpr bool kTakesBlocks = requires(Source& s, const uint8_t*& data) {
+        { s.TakeInput(data) };
+    };
+
+    // Bytes of the block taken from a block source that are not yet in the buffer (always 0
+    // for a byte source). A refill takes at most 8 of them.
+    std::ptrdiff_t BlockBytes() const { return end_ - next_; }
 
 private:
     // Enough bits stay buffered for the longest skip (17) and a full window after it.
     static constexpr int kLowWater = 32;
     static_assert(kLowWater >= 17 + 15);
 
-    static constexpr bool kTakesBlocks = requires(Source& s, const uint8_t*& data) {
-        { s.TakeInput(data) };
-    };
+    // Tops up from the block, which holds at least 8 bytes: as many whole bytes as fit below
+    // the buffered bits, so that the count ends at 57..64 as in the loop of RefillAtEnd.
+    void FillFromBlock() {
+        const int n = (64 - count_) >> 3;
+        static_assert(kLh5RefillBytes * 8 == 64);
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v = (v << 8) | next_[i];  // one big-endian load
+        v &= ~uint64_t{0} << (64 - 8 * n);
+        bits_ |= v >> count_;
+        next_ += n;
+        count_ += 8 * n;
+    }
 
     void Refill() {
         if constexpr (kTakesBlocks) {
-            if (end_ - next_ >= 8) {
-                // As many whole bytes as fit below the buffered bits: the count ends at 57..64
-                // as in the loop of RefillAtEnd.
-                const int n = (64 - count_) >> 3;
-                uint64_t v = 0;
-                for (int i = 0; i < 8; ++i) v = (v << 8) | next_[i];  // one big-endian load
-                v &= ~uint64_t{0} << (64 - 8 * n);
-                bits_ |= v >> count_;
-                next_ += n;
-                count_ += 8 * n;
+            if (end_ - next_ >= kLh5RefillBytes) {
+                FillFromBlock();
                 return;
             }
             // Near the end of a block: out of line, on a copy, so that a reader kept in
