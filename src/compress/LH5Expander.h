@@ -67,7 +67,10 @@ struct ExpanderTables {
 template <class Run>
 class Lh5Expander {
 public:
-    explicit Lh5Expander(Run& run) : run_(run), in_(run), t_(std::make_unique<lh5::ExpanderTables>()) {}
+    // The tables are not cleared: the window's history is filled at the start of Expand, and
+    // every other byte is written before it is read.
+    explicit Lh5Expander(Run& run)
+        : run_(run), in_(run), t_(std::make_unique_for_overwrite<lh5::ExpanderTables>()) {}
 
     void Expand(int32_t count) {
         using namespace lh5;
