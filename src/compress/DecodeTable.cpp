@@ -61,8 +61,7 @@ void BuildTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* tabl
         if (len == 0) continue;
         if (len <= tablebits) {
             for (uint32_t i = start[len], end = start[len] + weight[len]; i < end; ++i) {
-                table[i] = kFast ? static_cast<uint16_t>(symbol | (len << kFastLengthShift))
-                                 : static_cast<uint16_t>(symbol);
+                table[i] = kFast ? FastEntry(symbol, len) : static_cast<uint16_t>(symbol);
             }
         } else {
             uint32_t code = start[len];
@@ -98,12 +97,17 @@ void FillSingleSymbolTable(int nchar, int symbol, int tablebits, uint16_t* table
     for (uint32_t i = 0; i < tableSize; ++i) table[i] = static_cast<uint16_t>(symbol);
 }
 
+void FillSingleSymbolFastTable(int nchar, int symbol, int tablebits, uint16_t* fast) {
+    if (symbol < 0 || symbol >= nchar) throw ELZHBadDecodeTable();
+    const uint32_t tableSize = 1u << tablebits;
+    for (uint32_t i = 0; i < tableSize; ++i) fast[i] = FastEntry(symbol, 0);
+}
+
 void BuildFastTable(const uint16_t* table, int tablebits, const uint8_t* lengths, int nchar, uint16_t* fast) {
     const uint32_t tableSize = 1u << tablebits;
     for (uint32_t i = 0; i < tableSize; ++i) {
         const uint16_t entry = table[i];
-        fast[i] = entry < nchar ? static_cast<uint16_t>(entry | (lengths[entry] << kFastLengthShift))
-                                : static_cast<uint16_t>(entry | kFastNode);
+        fast[i] = entry < nchar ? FastEntry(entry, lengths[entry]) : static_cast<uint16_t>(entry | kFastNode);
     }
 }
 

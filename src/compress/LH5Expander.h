@@ -35,6 +35,11 @@ static_assert(kShortLengthSlots > (1 << kCodeLengthCountBits) - 1 + 3);
 // the position code and the position bits): with this many bytes left in its block, each
 // of them finds its bytes there.
 inline constexpr std::ptrdiff_t kSymbolBlockBytes = 3 * kLh5RefillBytes;
+// The most bits of one symbol: two codes of up to 16 bits and 12 plain position bits.
+inline constexpr int kMaxSymbolBits = 2 * kMaxCodeLength + (kPositionSymbols - 2);
+// The hot loop runs on blocks that hold at least this many bytes (see SymbolsWithinBlock).
+inline constexpr std::ptrdiff_t kFastLoopBlockBytes = kSymbolBlockBytes + 4;
+static_assert(8 * (kFastLoopBlockBytes - kSymbolBlockBytes) - 32 >= 0);
 
 // Symbols in a block whose size field is 0.
 inline constexpr uint32_t kMaxBlockSymbols = uint32_t{1} << kBlockSizeBits;
@@ -102,10 +107,14 @@ public:
                 }
                 const uint32_t start = pos;
                 Match crossing;
-                if (in.BlockBytes() >= kSymbolBlockBytes) {
+                if (in.BlockBytes() >= kFastLoopBlockBytes) {
                     const auto pieceRoom = static_cast<uint32_t>(kWindowSize - (pos & kWindowMask));
                     const uint32_t stop = pos + (left < pieceRoom ? static_cast<uint32_t>(left) : pieceRoom);
-                    crossing = PutSymbols(in, t, pos, stop, remaining);
+                    const uint32_t safe = SymbolsWithinBlock(in.BlockBytes());
+                    const uint32_t symbols = remaining < safe ? remaining : safe;
+                    uint32_t done = 0;
+                    crossing = PutSymbols(in, t, pos, stop, symbols, done);
+                    remaining -= done;
                 } else {
                     --remaining;
                     crossing = PutSymbol<false>(in, t, pos);
@@ -146,8 +155,16 @@ private:
     template <bool kFromBlock>
     [[gnu::always_inline]] static Match PutSymbol(Lh5BitReader<Run>& in, lh5::ExpanderTables& t, uint32_t& pos) {
         using namespace lh5;
-        const int c = DecodeFastSymbol<kFromBlock>(in, t.charLenFast, kCharLenTableBits, t.charLenLengths,
-                                                   kCharLenSymbols, t.tree);
+        const uint32_t bits = in.Window();
+        const uint32_t entry = t.charLenFast[bits >> (16 - kCharLenTableBits)];
+        if (entry < FastEntryLimit(256)) {
+            // A literal byte whose code lies in the table: the common case, one comparison.
+            in.template SkipBits<kFromBlock>(FastLength(entry));
+            t.window[pos++] = static_cast<uint8_t>(FastSymbol(entry));
+            return {};
+        }
+        const int c = DecodeFastEntry<kFromBlock>(in, bits, entry, kCharLenTableBits, t.charLenLengths,
+                                                  kCharLenSymbols, t.tree);
         if (c < 256) {
             t.window[pos++] = static_cast<uint8_t>(c);
             return {};
@@ -164,25 +181,35 @@ private:
         return {};
     }
 
-    // The hot loop: puts symbols while the block of input holds enough bytes for a symbol
-    // (so that no refill needs a call), the block has symbols left, pos is below stop (the
-    // end of the count or of the window-sized piece) and no match crosses a piece's end.
-    // Works on copies in locals, without a call, so that they stay in registers.
+    // The hot loop: puts up to symbols symbols (as many as the block of input surely holds,
+    // see SymbolsWithinBlock, and the block's own count allows) while pos is below stop (the
+    // end of the count or of the window-sized piece) and no match crosses a piece's end;
+    // done receives the count put. Works on copies in locals, without a call, so that they
+    // stay in registers.
     [[gnu::noinline]] static Match PutSymbols(Lh5BitReader<Run>& reader, lh5::ExpanderTables& t, uint32_t& posRef,
-                                              uint32_t stop, uint32_t& remainingRef) {
+                                              uint32_t stop, uint32_t symbols, uint32_t& done) {
         Lh5BitReader<Run> in = reader;
         uint32_t pos = posRef;
-        uint32_t remaining = remainingRef;
+        uint32_t left = symbols;
         Match crossing;
         do {
-            --remaining;
+            --left;
             crossing = PutSymbol<true>(in, t, pos);
-        } while (crossing.length == 0 && pos < stop && remaining != 0 &&
-                 in.BlockBytes() >= lh5::kSymbolBlockBytes);
+        } while (crossing.length == 0 && pos < stop && left != 0);
         reader = in;
         posRef = pos;
-        remainingRef = remaining;
+        done = symbols - left;
         return crossing;
+    }
+
+    // How many symbols in a row can be read from a block that holds blockBytes bytes (at
+    // least kFastLoopBlockBytes) with every refill finding its 8 bytes there: each symbol
+    // must start with kSymbolBlockBytes in the block. A symbol takes at most kMaxSymbolBits,
+    // and the reader holds 32 to 64 bits between symbols, so after k symbols it has taken
+    // at most (k * kMaxSymbolBits + 32) / 8 bytes.
+    static uint32_t SymbolsWithinBlock(std::ptrdiff_t blockBytes) {
+        using namespace lh5;
+        return static_cast<uint32_t>((8 * (blockBytes - kSymbolBlockBytes) - 32) / kMaxSymbolBits + 1);
     }
 
     // Hands the bytes from window[pending] to window[pos] to the writer; gives the new
@@ -263,7 +290,7 @@ private:
         if (n == 0) {
             const int symbol = static_cast<int>(in_.TakeBits(countBits));
             std::memset(lengths, 0, static_cast<size_t>(nn));
-            FillSingleSymbolTable(nn, symbol, lh5::kSmallTableBits, fast);
+            FillSingleSymbolFastTable(nn, symbol, lh5::kSmallTableBits, fast);
             return;
         }
         int i = 0;
@@ -297,7 +324,7 @@ private:
         if (n == 0) {
             const int symbol = static_cast<int>(in_.TakeBits(kCharLenCountBits));
             std::memset(lengths, 0, kCharLenSymbols);
-            FillSingleSymbolTable(kCharLenSymbols, symbol, kCharLenTableBits, t_->charLenFast);
+            FillSingleSymbolFastTable(kCharLenSymbols, symbol, kCharLenTableBits, t_->charLenFast);
             return;
         }
         CheckCharLenCount(n);
