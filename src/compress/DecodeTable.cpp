@@ -22,12 +22,20 @@ template <bool kFast>
 void BuildTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* table, Lh5Tree& tree) {
     constexpr int kMax = lh5::kMaxCodeLength;
 
-    // Codes per length; the lengths must fill the 16-bit code space exactly.
-    uint32_t count[kMax + 1] = {};
-    for (int i = 0; i < nchar; ++i) {
-        if (lengths[i] > kMax) throw ELZHBadDecodeTable();
-        ++count[lengths[i]];
+    // Codes per length; the lengths must fill the 16-bit code space exactly. Counted into
+    // two sets in turn, so that equal lengths in a row do not wait on each other's count.
+    uint8_t longest = 0;
+    for (int i = 0; i < nchar; ++i) longest = lengths[i] > longest ? lengths[i] : longest;
+    if (longest > kMax) throw ELZHBadDecodeTable();
+    uint32_t counts[2][kMax + 1] = {};
+    int next = 0;
+    for (; next + 1 < nchar; next += 2) {
+        ++counts[0][lengths[next]];
+        ++counts[1][lengths[next + 1]];
     }
+    if (next < nchar) ++counts[0][lengths[next]];
+    uint32_t count[kMax + 1];
+    for (int len = 0; len <= kMax; ++len) count[len] = counts[0][len] + counts[1][len];
     uint32_t used = 0;
     for (int len = 1; len <= kMax; ++len) used += count[len] << (kMax - len);
     if (used != (1u << kMax)) throw ELZHBadDecodeTable();
