@@ -98,8 +98,9 @@ inline int DecodeFastEntry(Reader& in, uint32_t window, uint32_t entry, int tabl
 template <bool kFromBlock = false, class Reader>
 inline int DecodeFastSymbol(Reader& in, const uint16_t* fast, int tablebits, const uint8_t* lengths, int nchar,
                             const Lh5Tree& tree) {
-    const uint32_t window = in.Window();
-    return DecodeFastEntry<kFromBlock>(in, window, fast[window >> (16 - tablebits)], tablebits, lengths, nchar, tree);
+    // The index straight from the reader's bits (one shift); the window only for the tree.
+    const uint32_t entry = fast[in.PeekBits(tablebits)];
+    return DecodeFastEntry<kFromBlock>(in, in.Window(), entry, tablebits, lengths, nchar, tree);
 }
 
 }  // namespace tarnwick::compress

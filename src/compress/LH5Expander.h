@@ -155,15 +155,14 @@ private:
     template <bool kFromBlock>
     [[gnu::always_inline]] static Match PutSymbol(Lh5BitReader<Run>& in, lh5::ExpanderTables& t, uint32_t& pos) {
         using namespace lh5;
-        const uint32_t bits = in.Window();
-        const uint32_t entry = t.charLenFast[bits >> (16 - kCharLenTableBits)];
+        const uint32_t entry = t.charLenFast[in.PeekBits(kCharLenTableBits)];
         if (entry < FastEntryLimit(256)) {
             // A literal byte whose code lies in the table: the common case, one comparison.
             in.template SkipBits<kFromBlock>(FastLength(entry));
             t.window[pos++] = static_cast<uint8_t>(FastSymbol(entry));
             return {};
         }
-        const int c = DecodeFastEntry<kFromBlock>(in, bits, entry, kCharLenTableBits, t.charLenLengths,
+        const int c = DecodeFastEntry<kFromBlock>(in, in.Window(), entry, kCharLenTableBits, t.charLenLengths,
                                                   kCharLenSymbols, t.tree);
         if (c < 256) {
             t.window[pos++] = static_cast<uint8_t>(c);
