@@ -3,8 +3,9 @@
 //
 // Run needs uint8_t ReadByte(), bool EndOfInput(), void WriteByte(uint8_t) and
 // void WriteBytes(const uint8_t*, int32_t) (the method run); see Lh5BitReader.h for the
-// block reads it may offer as well. Everything per symbol and per
-// byte is inline: no virtual call, no allocation, no checked container access.
+// block reads it may offer as well. Everything per symbol and per byte is inline: no
+// virtual call, no allocation, no checked container access. The symbol loop itself makes
+// no call at all while the input block holds a symbol's bytes (see PutSymbols).
 //
 // Damage that no encoder makes ends the expansion with ELZHBadDecodeTable, as an
 // incomplete code does: a character/length count above 510, a run of zero lengths past the
@@ -84,8 +85,8 @@ public:
         uint8_t* const window = t.window;
         std::memset(window, kWindowFill, kWindowSize);
 
-        // The hot loop keeps the bit reader, the counts and the table addresses in locals:
-        // the byte stores below may alias any member, locals stay in registers.
+        // The bit reader and the counts are kept in locals (the byte stores into the window
+        // may alias any member); PutSymbols runs the symbols on copies of its own.
         Run& run = run_;
         Lh5BitReader<Run> in = in_;
         uint32_t remaining = blockRemaining_;  // symbols left in the block
