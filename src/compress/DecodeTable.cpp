@@ -16,26 +16,17 @@ uint16_t NewTreeNode(int& nextNode, Lh5Tree& tree) {
     return node;
 }
 
-// The table of BuildDecodeTable, or with kFast its fast form (see BuildFastTable) built in
-// the same pass.
-template <bool kFast>
-void BuildTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* table, Lh5Tree& tree) {
+}  // namespace
+
+void BuildFastDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* table, Lh5Tree& tree) {
     constexpr int kMax = lh5::kMaxCodeLength;
 
-    // Codes per length; the lengths must fill the 16-bit code space exactly. Counted into
-    // two sets in turn, so that equal lengths in a row do not wait on each other's count.
-    uint8_t longest = 0;
-    for (int i = 0; i < nchar; ++i) longest = lengths[i] > longest ? lengths[i] : longest;
-    if (longest > kMax) throw ELZHBadDecodeTable();
-    uint32_t counts[2][kMax + 1] = {};
-    int next = 0;
-    for (; next + 1 < nchar; next += 2) {
-        ++counts[0][lengths[next]];
-        ++counts[1][lengths[next + 1]];
+    // Codes per length; the lengths must fill the 16-bit code space exactly.
+    uint32_t count[kMax + 1] = {};
+    for (int i = 0; i < nchar; ++i) {
+        if (lengths[i] > kMax) throw ELZHBadDecodeTable();
+        ++count[lengths[i]];
     }
-    if (next < nchar) ++counts[0][lengths[next]];
-    uint32_t count[kMax + 1];
-    for (int len = 0; len <= kMax; ++len) count[len] = counts[0][len] + counts[1][len];
     uint32_t used = 0;
     for (int len = 1; len <= kMax; ++len) used += count[len] << (kMax - len);
     if (used != (1u << kMax)) throw ELZHBadDecodeTable();
@@ -69,13 +60,13 @@ void BuildTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* tabl
         if (len == 0) continue;
         if (len <= tablebits) {
             for (uint32_t i = start[len], end = start[len] + weight[len]; i < end; ++i) {
-                table[i] = kFast ? FastEntry(symbol, len) : static_cast<uint16_t>(symbol);
+                table[i] = FastEntry(symbol, len);
             }
         } else {
             uint32_t code = start[len];
-            // The table slot holds the tree's root; in the fast form it is marked as a node.
+            // The table slot holds the tree's root, marked as a node.
             uint16_t& root = table[code >> shift];
-            if (root == 0) root = static_cast<uint16_t>(NewTreeNode(nextNode, tree) | (kFast ? kFastNode : 0));
+            if (root == 0) root = static_cast<uint16_t>(NewTreeNode(nextNode, tree) | kFastNode);
             uint16_t node = static_cast<uint16_t>(root & ~kFastNode);
             for (int steps = len - tablebits - 1; steps > 0; --steps) {
                 uint16_t& child = (code & firstTreeBit) ? tree.right[node] : tree.left[node];
@@ -89,34 +80,10 @@ void BuildTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* tabl
     }
 }
 
-}  // namespace
-
-void BuildDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* table, Lh5Tree& tree) {
-    BuildTable<false>(nchar, lengths, tablebits, table, tree);
-}
-
-void BuildFastDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* fast, Lh5Tree& tree) {
-    BuildTable<true>(nchar, lengths, tablebits, fast, tree);
-}
-
-void FillSingleSymbolTable(int nchar, int symbol, int tablebits, uint16_t* table) {
-    if (symbol < 0 || symbol >= nchar) throw ELZHBadDecodeTable();
-    const uint32_t tableSize = 1u << tablebits;
-    for (uint32_t i = 0; i < tableSize; ++i) table[i] = static_cast<uint16_t>(symbol);
-}
-
 void FillSingleSymbolFastTable(int nchar, int symbol, int tablebits, uint16_t* fast) {
     if (symbol < 0 || symbol >= nchar) throw ELZHBadDecodeTable();
     const uint32_t tableSize = 1u << tablebits;
     for (uint32_t i = 0; i < tableSize; ++i) fast[i] = FastEntry(symbol, 0);
-}
-
-void BuildFastTable(const uint16_t* table, int tablebits, const uint8_t* lengths, int nchar, uint16_t* fast) {
-    const uint32_t tableSize = 1u << tablebits;
-    for (uint32_t i = 0; i < tableSize; ++i) {
-        const uint16_t entry = table[i];
-        fast[i] = entry < nchar ? FastEntry(entry, lengths[entry]) : static_cast<uint16_t>(entry | kFastNode);
-    }
 }
 
 }  // namespace tarnwick::compress

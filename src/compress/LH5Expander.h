@@ -118,14 +118,14 @@ public:
                     remaining -= done;
                 } else {
                     --remaining;
-                    crossing = PutSymbol<false>(in, t, pos);
+                    crossing = PutSymbolNearBlockEnd(in, t, pos);
                 }
                 left -= pos - start;
                 if (crossing.length != 0) {
                     // Its bytes go to the writer at once, as if byte by byte.
                     left -= crossing.length;
                     pending = HandOver(window, pending, pos);
-                    CopyMatch(window + pos, crossing.distance, crossing.length);
+                    CopyMatchOutOfLine(window + pos, crossing.distance, crossing.length);
                     pos += crossing.length;
                     pending = pos;  // counts as handed over, also if the writer fails
                     run.WriteBytes(window + pos - crossing.length, static_cast<int32_t>(crossing.length));
@@ -157,7 +157,7 @@ private:
     [[gnu::always_inline]] static Match PutSymbol(Lh5BitReader<Run>& in, lh5::ExpanderTables& t, uint32_t& pos) {
         using namespace lh5;
         const uint32_t entry = t.charLenFast[in.PeekBits(kCharLenTableBits)];
-        if (entry < FastEntryLimit(256)) {
+        if (kFromBlock && entry < FastEntryLimit(256)) {
             // A literal byte whose code lies in the table: the common case, one comparison.
             in.template SkipBits<kFromBlock>(FastLength(entry));
             t.window[pos++] = static_cast<uint8_t>(FastSymbol(entry));
@@ -176,9 +176,20 @@ private:
             (slot == 0 ? 0 : (1u << (slot - 1)) + in.template TakeBits<kFromBlock>(slot - 1)) + 1;
         if (((pos - distance) & kWindowMask) + length > kWindowSize || (pos & kWindowMask) + length > kWindowSize)
             return {length, distance};
-        CopyMatch(t.window + pos, distance, length);
+        if constexpr (kFromBlock) {
+            CopyMatch(t.window + pos, distance, length);
+        } else {
+            CopyMatchOutOfLine(t.window + pos, distance, length);
+        }
         pos += length;
         return {};
+    }
+
+    // One symbol with a reader that may have to ask for the next block: out of line, as it
+    // runs only for the last few symbols of each block of input.
+    [[gnu::noinline, gnu::cold]] static Match PutSymbolNearBlockEnd(Lh5BitReader<Run>& in, lh5::ExpanderTables& t,
+                                                         uint32_t& pos) {
+        return PutSymbol<false>(in, t, pos);
     }
 
     // The hot loop: puts up to symbols symbols (as many as the block of input surely holds,
@@ -221,7 +232,7 @@ private:
 
     // The output has reached a multiple of the window size at pos: hands the bytes over
     // and gives the new pos, which is also the new pending position.
-    [[gnu::noinline]] uint32_t EndOfPiece(uint8_t* window, uint32_t pending, uint32_t pos) {
+    [[gnu::noinline, gnu::cold]] uint32_t EndOfPiece(uint8_t* window, uint32_t pending, uint32_t pos) {
         pending = HandOver(window, pending, pos);
         if (pos >= lh5::kSlideAt) Slide(window, pending, pos);
         return pos;
@@ -240,7 +251,7 @@ private:
     // written. Whole steps of 16 or 8 bytes may write up to 15 bytes past the match, into
     // the room after it (see kCopySlack); the source always lies in the buffer, as the
     // history before pos holds at least the window size.
-    static void CopyMatch(uint8_t* dst, uint32_t distance, uint32_t length) {
+    [[gnu::always_inline]] static void CopyMatch(uint8_t* dst, uint32_t distance, uint32_t length) {
         const uint8_t* src = dst - distance;
         uint8_t* const end = dst + length;
         if (distance >= 16) {
@@ -262,7 +273,14 @@ private:
         }
     }
 
-    [[gnu::noinline]] void ReadBlockHeader() {
+    // CopyMatch where speed matters less than size: matches that cross a window end, and
+    // symbols near the end of a block of input.
+    [[gnu::noinline, gnu::cold]] static void CopyMatchOutOfLine(uint8_t* dst, uint32_t distance, uint32_t length) {
+        CopyMatch(dst, distance, length);
+    }
+
+    // Once per block: optimised for size, with the functions below.
+    [[gnu::noinline, gnu::cold]] void ReadBlockHeader() {
         using namespace lh5;
         blockRemaining_ = static_cast<uint16_t>(in_.TakeBits(kBlockSizeBits));
         ReadShortLengths(kCodeLengthSymbols, kCodeLengthCountBits, kCodeLengthSpecialIndex, t_->smallLengths,
@@ -285,7 +303,7 @@ private:
         return c;
     }
 
-    void ReadShortLengths(int nn, int countBits, int special, uint8_t* lengths, uint16_t* fast) {
+    [[gnu::cold]] void ReadShortLengths(int nn, int countBits, int special, uint8_t* lengths, uint16_t* fast) {
         const int n = static_cast<int>(in_.TakeBits(countBits));
         if (n == 0) {
             const int symbol = static_cast<int>(in_.TakeBits(countBits));

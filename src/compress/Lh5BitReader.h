@@ -93,23 +93,15 @@ private:
         count_ += 8 * n;
     }
 
-    void Refill() {
+    // Out of line: a hot loop refills through FillFromBlock (see SkipBits) and makes no call.
+    [[gnu::noinline, gnu::cold]] void Refill() {
         if constexpr (kTakesBlocks) {
             if (end_ - next_ >= kLh5RefillBytes) {
                 FillFromBlock();
                 return;
             }
-            // Near the end of a block: out of line, on a copy, so that a reader kept in
-            // registers by a hot loop stays there.
-            *this = RefillByBytes(*this);
-        } else {
-            RefillAtEnd();
         }
-    }
-
-    [[gnu::noinline]] static Lh5BitReader RefillByBytes(Lh5BitReader reader) {
-        reader.RefillAtEnd();
-        return reader;
+        RefillAtEnd();
     }
 
     void RefillAtEnd() {
