@@ -18,7 +18,7 @@ uint16_t NewTreeNode(int& nextNode, Lh5Tree& tree) {
 
 }  // namespace
 
-void BuildDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* table, Lh5Tree& tree) {
+void BuildFastDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* table, Lh5Tree& tree) {
     constexpr int kMax = lh5::kMaxCodeLength;
 
     // Codes per length; the lengths must fill the 16-bit code space exactly.
@@ -60,35 +60,30 @@ void BuildDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t
         if (len == 0) continue;
         if (len <= tablebits) {
             for (uint32_t i = start[len], end = start[len] + weight[len]; i < end; ++i) {
-                table[i] = static_cast<uint16_t>(symbol);
+                table[i] = FastEntry(symbol, len);
             }
         } else {
             uint32_t code = start[len];
-            uint16_t* slot = &table[code >> shift];
-            for (int steps = len - tablebits; steps > 0; --steps) {
-                if (*slot == 0) *slot = NewTreeNode(nextNode, tree);
-                slot = (code & firstTreeBit) ? &tree.right[*slot] : &tree.left[*slot];
+            // The table slot holds the tree's root, marked as a node.
+            uint16_t& root = table[code >> shift];
+            if (root == 0) root = static_cast<uint16_t>(NewTreeNode(nextNode, tree) | kFastNode);
+            uint16_t node = static_cast<uint16_t>(root & ~kFastNode);
+            for (int steps = len - tablebits - 1; steps > 0; --steps) {
+                uint16_t& child = (code & firstTreeBit) ? tree.right[node] : tree.left[node];
+                if (child == 0) child = NewTreeNode(nextNode, tree);
+                node = child;
                 code <<= 1;
             }
-            *slot = static_cast<uint16_t>(symbol);
+            ((code & firstTreeBit) ? tree.right[node] : tree.left[node]) = static_cast<uint16_t>(symbol);
         }
         start[len] += weight[len];
     }
 }
 
-void FillSingleSymbolTable(int nchar, int symbol, int tablebits, uint16_t* table) {
+void FillSingleSymbolFastTable(int nchar, int symbol, int tablebits, uint16_t* fast) {
     if (symbol < 0 || symbol >= nchar) throw ELZHBadDecodeTable();
     const uint32_t tableSize = 1u << tablebits;
-    for (uint32_t i = 0; i < tableSize; ++i) table[i] = static_cast<uint16_t>(symbol);
-}
-
-void BuildFastTable(const uint16_t* table, int tablebits, const uint8_t* lengths, int nchar, uint16_t* fast) {
-    const uint32_t tableSize = 1u << tablebits;
-    for (uint32_t i = 0; i < tableSize; ++i) {
-        const uint16_t entry = table[i];
-        fast[i] = entry < nchar ? static_cast<uint16_t>(entry | (lengths[entry] << kFastLengthShift))
-                                : static_cast<uint16_t>(entry | kFastNode);
-    }
+    for (uint32_t i = 0; i < tableSize; ++i) fast[i] = FastEntry(symbol, 0);
 }
 
 }  // namespace tarnwick::compress

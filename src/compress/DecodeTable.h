@@ -54,28 +54,53 @@ inline int DecodeSymbol(Reader& in, const uint16_t* table, int tablebits, const 
 }
 
 // Fast lookup entries, derived from a built table for the expander's hot loop so that a
-// short code needs a single lookup: bits 0-9 hold the symbol and bits 10-14 its code length;
-// with bit 15 set, bits 0-14 hold an overflow-tree node instead.
+// short code needs a single lookup: bits 0-4 hold the code length and bits 5-14 the symbol;
+// with bit 15 set, bits 0-14 hold an overflow-tree node instead. An entry below
+// FastEntryLimit(n) is therefore a symbol below n with its code in the table, which takes
+// one comparison to tell (the expander's test for a literal byte).
 inline constexpr uint16_t kFastNode = 0x8000;
-inline constexpr int kFastLengthShift = 10;
-static_assert(lh5::kCharLenSymbols <= (1 << kFastLengthShift) && lh5::kTreeNodes < kFastNode);
-static_assert(lh5::kMaxCodeLength < (kFastNode >> kFastLengthShift));
+inline constexpr int kFastSymbolShift = 5;
+inline constexpr uint32_t kFastLengthMask = (1u << kFastSymbolShift) - 1;
+static_assert(lh5::kMaxCodeLength <= kFastLengthMask);
+static_assert(lh5::kCharLenSymbols <= (kFastNode >> kFastSymbolShift) && lh5::kTreeNodes < kFastNode);
+
+constexpr uint16_t FastEntry(int symbol, int length) {
+    return static_cast<uint16_t>((symbol << kFastSymbolShift) | length);
+}
+constexpr uint32_t FastEntryLimit(int symbols) { return static_cast<uint32_t>(symbols) << kFastSymbolShift; }
+constexpr int FastSymbol(uint32_t entry) { return static_cast<int>(entry >> kFastSymbolShift); }
+constexpr int FastLength(uint32_t entry) { return static_cast<int>(entry & kFastLengthMask); }
 
 void BuildFastTable(const uint16_t* table, int tablebits, const uint8_t* lengths, int nchar, uint16_t* fast);
 
-// The same decoding as DecodeSymbol, through a fast table.
-template <class Reader>
-inline int DecodeFastSymbol(Reader& in, const uint16_t* fast, int tablebits, const uint8_t* lengths, int nchar,
-                            const Lh5Tree& tree) {
-    const uint32_t window = in.Window();
-    const uint32_t entry = fast[window >> (16 - tablebits)];
+// Builds the fast form directly, in one pass: the same as BuildDecodeTable followed by
+// BuildFastTable, with the same checks.
+void BuildFastDecodeTable(int nchar, const uint8_t* lengths, int tablebits, uint16_t* fast, Lh5Tree& tree);
+
+// The fast form of FillSingleSymbolTable: every entry gives the symbol with a code of no bits.
+void FillSingleSymbolFastTable(int nchar, int symbol, int tablebits, uint16_t* fast);
+
+// Finishes the decoding of a fast entry looked up with the reader's window: the symbol,
+// whose code is then discarded. kFromBlock: see the reader's SkipBits.
+template <bool kFromBlock = false, class Reader>
+inline int DecodeFastEntry(Reader& in, uint32_t window, uint32_t entry, int tablebits, const uint8_t* lengths,
+                           int nchar, const Lh5Tree& tree) {
     if ((entry & kFastNode) == 0) {
-        in.SkipBits(static_cast<int>(entry >> kFastLengthShift));
-        return static_cast<int>(entry & ((1u << kFastLengthShift) - 1));
+        in.template SkipBits<kFromBlock>(FastLength(entry));
+        return FastSymbol(entry);
     }
     const int j = WalkOverflowTree(window, static_cast<int>(entry & ~uint32_t{kFastNode}), tablebits, nchar, tree);
-    in.SkipBits(lengths[j]);
+    in.template SkipBits<kFromBlock>(lengths[j]);
     return j;
+}
+
+// The same decoding as DecodeSymbol, through a fast table.
+template <bool kFromBlock = false, class Reader>
+inline int DecodeFastSymbol(Reader& in, const uint16_t* fast, int tablebits, const uint8_t* lengths, int nchar,
+                            const Lh5Tree& tree) {
+    // The index straight from the reader's bits (one shift); the window only for the tree.
+    const uint32_t entry = fast[in.PeekBits(tablebits)];
+    return DecodeFastEntry<kFromBlock>(in, in.Window(), entry, tablebits, lengths, nchar, tree);
 }
 
 }  // namespace tarnwick::compress

@@ -4,6 +4,10 @@
 
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compress/Methods.h"
 
 namespace tarnwick::compress {
@@ -24,8 +28,9 @@ void TCompThreadSafety::BeginRun(Stream& destination, Stream& source, bool ciphe
                                  int32_t inputSize, TShowProgressEvent progress) {
     source_ = &source;
     destination_ = &destination;
-    if (!inBuf_) inBuf_ = std::make_unique<uint8_t[]>(kChunkSize);
-    if (!outBuf_) outBuf_ = std::make_unique<uint8_t[]>(kChunkSize);
+    // Every byte of the buffers is written before it is read: no need to clear them.
+    if (!inBuf_) inBuf_ = std::make_unique_for_overwrite<uint8_t[]>(kChunkSize);
+    if (!outBuf_) outBuf_ = std::make_unique_for_overwrite<uint8_t[]>(kChunkSize);
     inPos_ = inEnd_ = inBuf_.get();
     outPos_ = outBuf_.get();
     outEnd_ = outBuf_.get() + kChunkSize;
@@ -49,10 +54,22 @@ void TCompThreadSafety::BeginRun(Stream& destination, Stream& source, bool ciphe
 
 namespace {
 
-// The wrapping sum of count bytes.
+// The wrapping sum of count bytes. Where SSE2 is there (always on x86-64), 16 bytes at a
+// time: psadbw against zero adds each half of 16 bytes into a 64-bit lane.
 uint32_t SumOf(const uint8_t* bytes, size_t count) {
     uint32_t sum = 0;
-    for (size_t i = 0; i < count; ++i) sum += bytes[i];
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lanes = zero;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        lanes = _mm_add_epi64(lanes, _mm_sad_epu8(v, zero));
+    }
+    sum = static_cast<uint32_t>(_mm_cvtsi128_si32(lanes)) +
+          static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(lanes, lanes)));
+#endif
+    for (; i < count; ++i) sum += bytes[i];
     return sum;
 }
 

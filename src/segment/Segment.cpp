@@ -151,17 +151,20 @@ void TSegCompress::OpenSegment(uint16_t number) {
             retryText = MissingSegmentText(segName_);
         } else {
             uint8_t label[TSegIdHeader::kSize];
-            {
-                auto probe = files.Open(segPath_, platform::OpenMode::Read);
-                if (!probe || probe->Read(label, TSegIdHeader::kSize) != TSegIdHeader::kSize || !HasId(label, kSegId))
-                    Fail(kMsgStreamOpenFailed);
-            }
+            auto probe = files.Open(segPath_, platform::OpenMode::Read);
+            if (!probe || probe->Read(label, TSegIdHeader::kSize) != TSegIdHeader::kSize || !HasId(label, kSegId))
+                Fail(kMsgStreamOpenFailed);
             if (TSegIdHeader::Decode(label).SegNumber == number) {
-                segFile_ = files.Open(segPath_, platform::OpenMode::Read);
+                // The segment is read through the probe's handle, from the start again (the
+                // label is read once more by ReadSegmentId); opened anew if it cannot go back.
+                if (probe->Seek(0, platform::SeekOrigin::Begin) != 0)
+                    probe = files.Open(segPath_, platform::OpenMode::Read);
+                segFile_ = std::move(probe);
                 if (!segFile_) Fail(kMsgStreamOpenFailed);
                 segRemaining_ = segFile_->Size();
                 return;
             }
+            probe.reset();
             retryText = WrongSegmentText();
         }
         if (ui::CurrentDialogs().MessageDlg(retryText, ui::MsgType::Error, ui::MsgButtons::OkCancel) ==

@@ -85,6 +85,43 @@ TEST(Lh5Expand, PositionSlotsAndTheirPlainBits) {
     }
 }
 
+// Matches of every distance class and length in a long output, against a byte-at-a-time
+// model of the 8192-byte window: copies that overlap themselves (distances 1 to 16), that
+// start or end across a multiple of 8192 bytes of output, and that run past the points
+// where the expander moves its history to the front of its buffer.
+TEST(Lh5Expand, MatchesAcrossWindowEndsAgreeWithAByteModel) {
+    std::mt19937 rng(99);
+    BitWriter w;
+    std::vector<uint8_t> window(8192, ' ');
+    std::vector<uint8_t> expected;
+    const auto put = [&](uint8_t b) {
+        window[expected.size() % 8192] = b;
+        expected.push_back(b);
+    };
+    while (expected.size() < 150000) {
+        std::vector<uint8_t> literals(1 + rng() % 300);
+        for (uint8_t& b : literals) b = static_cast<uint8_t>('a' + rng() % 4);
+        PutLiteralBlock(w, literals);
+        for (uint8_t b : literals) put(b);
+        // A block of matches of one length and one position slot, each with its own plain
+        // bits: slot 0 is distance 1, slot j distances 2^(j-1) + 1 to 2^j.
+        const int length = rng() % 4 == 0 ? 256 : 3 + static_cast<int>(rng() % 40);
+        const uint32_t slot = static_cast<uint32_t>(rng() % 14);
+        const int matches = 1 + static_cast<int>(rng() % 30);
+        PutSingleSymbolBlock(w, static_cast<uint16_t>(matches), MatchSymbol(length), slot);
+        for (int m = 0; m < matches; ++m) {
+            uint32_t p = 0;
+            if (slot > 0) {
+                const uint32_t plain = slot > 1 ? static_cast<uint32_t>(rng() % (1u << (slot - 1))) : 0;
+                if (slot > 1) w.Put(plain, static_cast<int>(slot - 1));
+                p = (1u << (slot - 1)) + plain;
+            }
+            for (int k = 0; k < length; ++k) put(window[(expected.size() - p - 1) % 8192]);
+        }
+    }
+    EXPECT_EQ(ExpandThroughRun(w.Bytes(), static_cast<int32_t>(expected.size())), expected);
+}
+
 // A block with every code written out: the code-length code (with the zero count after
 // its third entry), zero runs of both kinds, a character/length code and a position code
 // with codes of 6, 7, 8 and 13 bits (short lengths 110, 1110, 11110, 1111111110), whose

@@ -1,6 +1,8 @@
 // Decode tables and the bit reader of the LH5 method.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,70 @@ TEST(Lh5BitReader, TakesSkipsAndReadsZerosPastTheEnd) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(in.TakeBits(16), 0u);
     // Once the end is seen no further byte is asked for.
     EXPECT_EQ(source.Reads(), 4u);
+}
+
+// A source that hands out its bytes in blocks of the given sizes, as the method run hands
+// out its chunks; it counts the blocks asked for.
+class BlockSource {
+public:
+    BlockSource(std::vector<uint8_t> bytes, std::vector<size_t> sizes) : bytes_(std::move(bytes)), sizes_(sizes) {}
+    int32_t TakeInput(const uint8_t*& data) {
+        ++calls_;
+        const size_t n = std::min(sizes_[next_ % sizes_.size()], bytes_.size() - pos_);
+        ++next_;
+        data = bytes_.data() + pos_;
+        pos_ += n;
+        return static_cast<int32_t>(n);
+    }
+    // Unused by a reader that takes blocks; here for the reader's byte form.
+    uint8_t ReadByte() { return 0; }
+    bool EndOfInput() const { return true; }
+    int Calls() const { return calls_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    std::vector<size_t> sizes_;
+    size_t pos_ = 0;
+    size_t next_ = 0;
+    int calls_ = 0;
+};
+
+// Taking blocks, the reader gives the same bits as a byte at a time, and asks for a block
+// exactly when the byte reader reads the block's first byte (or finds the end): the moment
+// the method run fetches a chunk and reports progress does not move.
+TEST(Lh5BitReader, BlocksGiveTheSameBitsAndFetchesAsSingleBytes) {
+    std::mt19937 rng(5);
+    std::vector<uint8_t> bytes(3000);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    const std::vector<std::vector<size_t>> blockings = {{1}, {3, 1, 7}, {8}, {9, 2}, {64, 5, 8, 13}, {8192}};
+    for (const auto& sizes : blockings) {
+        SCOPED_TRACE("first block " + std::to_string(sizes[0]));
+        // The block starts, to count the blocks the byte reader has reached.
+        std::vector<size_t> starts;
+        for (size_t at = 0, k = 0; at < bytes.size(); at += sizes[k++ % sizes.size()]) starts.push_back(at);
+        MemoryByteSource byteSource(bytes);
+        BlockSource blockSource(bytes, sizes);
+        Lh5BitReader<MemoryByteSource> one(byteSource);
+        Lh5BitReader<BlockSource> blocks(blockSource);
+        static_assert(Lh5BitReader<BlockSource>::kTakesBlocks && !Lh5BitReader<MemoryByteSource>::kTakesBlocks);
+        one.Prime();
+        blocks.Prime();
+        for (int step = 0; step < 3000; ++step) {
+            ASSERT_EQ(blocks.Window(), one.Window()) << "step " << step;
+            const size_t read = std::min(byteSource.Reads(), bytes.size());
+            const auto reached = static_cast<int>(
+                std::upper_bound(starts.begin(), starts.end(), read == 0 ? 0 : read - 1) - starts.begin());
+            const int expectedCalls = (read == 0 ? 0 : reached) + (byteSource.Reads() > bytes.size() ? 1 : 0);
+            ASSERT_EQ(blockSource.Calls(), expectedCalls) << "step " << step;
+            const int n = static_cast<int>(rng() % 18);
+            if (rng() % 2) {
+                blocks.SkipBits(n);
+                one.SkipBits(n);
+            } else {
+                ASSERT_EQ(blocks.TakeBits(n % 17), one.TakeBits(n % 17)) << "step " << step;
+            }
+        }
+    }
 }
 
 }  // namespace
