@@ -43,6 +43,10 @@ app::EntrySteps SetupSteps() {
 
 }  // namespace
 
+// setup.exe always runs on the win32 backend: it is the toolkit's default here, so that the
+// headless backend is not linked into the program.
+std::unique_ptr<tarnwick::ui::Backend> tarnwick::ui::MakeDefaultBackend() { return win32::MakeWin32Backend(); }
+
 // The entry point Windows calls for a GUI program; declared here as <windows.h> declares it
 // (the handles are opaque), so that the program entry needs no Windows header.
 struct HINSTANCE__;

@@ -2,7 +2,6 @@
 
 #include "platform/Shell.h"
 #include "ui/Application.h"
-#include "ui/headless/HeadlessBackend.h"
 
 namespace tarnwick::ui {
 
@@ -27,7 +26,7 @@ void* ShellOwner(platform::ShellOwner owner) {
 Backend& CurrentBackend() {
     auto& slot = Slot();
     if (!slot) {
-        slot = std::make_unique<headless::HeadlessBackend>();
+        slot = MakeDefaultBackend();
         platform::SetShellOwnerLookup(ShellOwner);
     }
     return *slot;

@@ -6,7 +6,7 @@
 // Two backends exist: headless (ui/headless/, every target: no windows, a virtual clock,
 // driven by tests and the Linux front end) and win32 (ui/win32/, Windows builds only: real
 // windows and common controls). The program entry installs one for the whole process, as
-// it does with the platform backend; before any is installed the headless one is used.
+// it does with the platform backend; before any is installed the default one is used.
 #pragma once
 
 #include <memory>
@@ -76,8 +76,12 @@ public:
     virtual void* DesktopWindow() { return nullptr; }
 };
 
-// The backend in use; the headless one until another is installed.
+// The backend in use; the default one until another is installed.
 Backend& CurrentBackend();
+// The default backend: the headless one (ui/headless/DefaultBackend.cpp). A program that
+// always installs a backend of its own may define this function itself, returning that
+// backend; the headless backend is then not linked into it at all.
+std::unique_ptr<Backend> MakeDefaultBackend();
 // Replaces the backend in use and gives back the previous one. Install before the first
 // form is shown: controls keep the peers of the backend that made them.
 std::unique_ptr<Backend> InstallBackend(std::unique_ptr<Backend> backend);
