@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -116,20 +117,22 @@ public:
     void Start() {
         for (int s = 0; s < kSymbols; ++s) {
             frequency_[s] = 1;
-            son_[s] = static_cast<int16_t>(s + kNodes);
+            son_[s] = static_cast<uint16_t>(s + kNodes);
             parent_[s + kNodes] = static_cast<int16_t>(s);
         }
         for (int i = 0, j = kSymbols; j < kNodes; i += 2, ++j) {
             frequency_[j] = static_cast<uint16_t>(frequency_[i] + frequency_[i + 1]);
-            son_[j] = static_cast<int16_t>(i);
+            son_[j] = static_cast<uint16_t>(i);
             parent_[i] = parent_[i + 1] = static_cast<int16_t>(j);
         }
-        frequency_[kNodes] = 0xFFFF;  // stops the search for a swap partner
+        for (int i = kNodes; i < kFrequencySlots; ++i) frequency_[i] = kStopFrequency;
         parent_[kRoot] = 0;
     }
 
     // The lower child of inner node `node`, or 627 + symbol for a leaf.
     int Son(int node) const { return son_[node]; }
+    // All son links, indexed by node, for the decoder's walk.
+    const uint16_t* Sons() const { return son_.data(); }
     // The node holding the leaf of a symbol.
     int LeafOf(int symbol) const { return parent_[symbol + kNodes]; }
     int Parent(int node) const { return parent_[node]; }
@@ -143,24 +146,45 @@ public:
 
     void Update(int symbol) {
         if (frequency_[kRoot] == kMaxFrequency) Rebuild();
-        int c = parent_[symbol + kNodes];
+        UpdateFrom(parent_[symbol + kNodes]);
+    }
+
+    // The same update as Update(symbol) when path[0 .. depth - 1] are the nodes on the way
+    // from the root down to the leaf of symbol (path[0] a son of the root, path[depth - 1]
+    // the node holding the leaf), as the decoder has just walked them. Until the first
+    // change of places those are exactly the nodes the parent links lead through, taken
+    // from the path without waiting for each link to load; from a change of places on (or
+    // after a rebuild, which moves every node) the way up follows the parent links, out of
+    // line: most updates move nothing.
+    void UpdateAlong(int symbol, const uint16_t* path, int depth) {
+        if (frequency_[kRoot] == kMaxFrequency) [[unlikely]] {
+            RebuildAndUpdate(symbol);
+            return;
+        }
+        for (int i = depth - 1; i >= 0; --i) {
+            const int c = path[i];
+            const unsigned k = ++frequency_[c];
+            if (k > frequency_[c + 1]) [[unlikely]] {
+                SwapAndUpdateAbove(c, k);
+                return;
+            }
+        }
+        // The root: its right neighbour is the stop value, so it never moves.
+        ++frequency_[kRoot];
+    }
+
+    // The rest of UpdateAlong after a change of places at node c (grown to k), and the whole
+    // of it after a rebuild. Defined in LZH.cpp.
+    void SwapAndUpdateAbove(int c, unsigned k);
+    void RebuildAndUpdate(int symbol);
+
+    // Gives node c and all nodes on the way up from it to the root 1 more weight, moving
+    // nodes so that the order holds.
+    void UpdateFrom(int c) {
         do {
             const unsigned k = ++frequency_[c];
             // k <= 0x8000 < 0xFFFF, so the root (right neighbour: the stop value) never moves.
-            if (k > frequency_[c + 1]) {
-                const int l = LastBelow(c + 1, k);
-                frequency_[c] = frequency_[l];
-                frequency_[l] = static_cast<uint16_t>(k);
-                const int i = son_[c];
-                parent_[i] = static_cast<int16_t>(l);
-                if (i < kNodes) parent_[i + 1] = static_cast<int16_t>(l);
-                const int j = son_[l];
-                son_[l] = static_cast<int16_t>(i);
-                parent_[j] = static_cast<int16_t>(c);
-                if (j < kNodes) parent_[j + 1] = static_cast<int16_t>(c);
-                son_[c] = static_cast<int16_t>(j);
-                c = l;
-            }
+            if (k > frequency_[c + 1]) c = SwapWithLastBelow(c, k);
             c = parent_[c];
         } while (c != 0);
     }
@@ -189,7 +213,7 @@ public:
             std::memmove(frequency_.data() + k + 1, frequency_.data() + k, sizeof(frequency_[0]) * moved);
             std::memmove(son_.data() + k + 1, son_.data() + k, sizeof(son_[0]) * moved);
             frequency_[k] = static_cast<uint16_t>(f);
-            son_[k] = static_cast<int16_t>(i);
+            son_[k] = static_cast<uint16_t>(i);
         }
         for (int i = 0; i < kNodes; ++i) {
             const int k = son_[i];
@@ -199,16 +223,53 @@ public:
     }
 
 private:
-    // The last node from `from` on whose frequency is below k; frequency_[from] < k and the
-    // stop value 0xFFFF at 627 bounds the search.
-    int LastBelow(int from, unsigned k) const {
-        int l = from;
-        while (frequency_[l + 1] < k) ++l;
+    // Node c has just grown to weight k, above its right neighbour's: it changes places
+    // with the last node of lower weight, l, and l is returned (where c's subtree now is).
+    int SwapWithLastBelow(int c, unsigned k) {
+        const int l = LastBelow(c + 1, k);
+        frequency_[c] = frequency_[l];
+        frequency_[l] = static_cast<uint16_t>(k);
+        const int i = son_[c];
+        parent_[i] = static_cast<int16_t>(l);
+        if (i < kNodes) parent_[i + 1] = static_cast<int16_t>(l);
+        const int j = son_[l];
+        son_[l] = static_cast<uint16_t>(i);
+        parent_[j] = static_cast<int16_t>(c);
+        if (j < kNodes) parent_[j + 1] = static_cast<int16_t>(c);
+        son_[c] = static_cast<uint16_t>(j);
         return l;
     }
 
-    std::array<uint16_t, kNodes + 1> frequency_{};
-    std::array<int16_t, kNodes> son_{};
+    // The last node from `from` on whose frequency is below k, where frequency_[from] is
+    // k - 1 (the node before it has just grown from k - 1 to k and was heavier than it).
+    // Frequencies never decrease along the nodes, so the nodes below k from `from` on are
+    // exactly the run of k - 1 that starts there, and the answer is the node before the first
+    // frequency that differs from k - 1. The stop values from 627 on (0xFFFF, never k - 1)
+    // end the run. The frequencies are compared four at a time in one 64-bit word: on real
+    // data a search crosses about nine nodes on average and now and then hundreds (runs of
+    // equal weights among rare symbols). The stop values fill the array far enough for the
+    // last word read.
+    int LastBelow(int from, unsigned k) const {
+        const uint64_t run = 0x0001'0001'0001'0001ull * (k - 1);
+        for (int l = from + 1;; l += 4) {
+            uint64_t word;
+            std::memcpy(&word, frequency_.data() + l, sizeof word);
+            if (const uint64_t differ = word ^ run; differ != 0) {
+                // The slot at the lowest address sits in the low bits on a little-endian
+                // machine, in the high bits on a big-endian one.
+                const int first = std::endian::native == std::endian::little ? std::countr_zero(differ) / 16
+                                                                             : std::countl_zero(differ) / 16;
+                return l + first - 1;
+            }
+        }
+    }
+
+    // Slots 627 on hold the stop value; enough of them that a 4-slot read starting at any
+    // node stays inside the array.
+    static constexpr uint16_t kStopFrequency = 0xFFFF;
+    static constexpr int kFrequencySlots = kNodes + 4;
+    std::array<uint16_t, kFrequencySlots> frequency_{};
+    std::array<uint16_t, kNodes> son_{};
     std::array<int16_t, kNodes + kSymbols> parent_{};
 };
 
