@@ -118,12 +118,12 @@ public:
         for (int s = 0; s < kSymbols; ++s) {
             frequency_[s] = 1;
             son_[s] = static_cast<uint16_t>(s + kNodes);
-            parent_[s + kNodes] = static_cast<int16_t>(s);
+            parent_[s + kNodes] = static_cast<uint16_t>(s);
         }
         for (int i = 0, j = kSymbols; j < kNodes; i += 2, ++j) {
             frequency_[j] = static_cast<uint16_t>(frequency_[i] + frequency_[i + 1]);
             son_[j] = static_cast<uint16_t>(i);
-            parent_[i] = parent_[i + 1] = static_cast<int16_t>(j);
+            parent_[i] = parent_[i + 1] = static_cast<uint16_t>(j);
         }
         for (int i = kNodes; i < kFrequencySlots; ++i) frequency_[i] = kStopFrequency;
         parent_[kRoot] = 0;
@@ -180,11 +180,11 @@ public:
 
     // Gives node c and all nodes on the way up from it to the root 1 more weight, moving
     // nodes so that the order holds.
-    void UpdateFrom(int c) {
+    void UpdateFrom(size_t c) {
         do {
             const unsigned k = ++frequency_[c];
             // k <= 0x8000 < 0xFFFF, so the root (right neighbour: the stop value) never moves.
-            if (k > frequency_[c + 1]) c = SwapWithLastBelow(c, k);
+            if (k > frequency_[c + 1]) c = static_cast<size_t>(SwapWithLastBelow(static_cast<int>(c), k));
             c = parent_[c];
         } while (c != 0);
     }
@@ -217,8 +217,8 @@ public:
         }
         for (int i = 0; i < kNodes; ++i) {
             const int k = son_[i];
-            parent_[k] = static_cast<int16_t>(i);
-            if (k < kNodes) parent_[k + 1] = static_cast<int16_t>(i);
+            parent_[k] = static_cast<uint16_t>(i);
+            if (k < kNodes) parent_[k + 1] = static_cast<uint16_t>(i);
         }
     }
 
@@ -230,12 +230,12 @@ private:
         frequency_[c] = frequency_[l];
         frequency_[l] = static_cast<uint16_t>(k);
         const int i = son_[c];
-        parent_[i] = static_cast<int16_t>(l);
-        if (i < kNodes) parent_[i + 1] = static_cast<int16_t>(l);
+        parent_[i] = static_cast<uint16_t>(l);
+        if (i < kNodes) parent_[i + 1] = static_cast<uint16_t>(l);
         const int j = son_[l];
         son_[l] = static_cast<uint16_t>(i);
-        parent_[j] = static_cast<int16_t>(c);
-        if (j < kNodes) parent_[j + 1] = static_cast<int16_t>(c);
+        parent_[j] = static_cast<uint16_t>(c);
+        if (j < kNodes) parent_[j + 1] = static_cast<uint16_t>(c);
         son_[c] = static_cast<uint16_t>(j);
         return l;
     }
@@ -270,7 +270,7 @@ private:
     static constexpr int kFrequencySlots = kNodes + 4;
     std::array<uint16_t, kFrequencySlots> frequency_{};
     std::array<uint16_t, kNodes> son_{};
-    std::array<int16_t, kNodes + kSymbols> parent_{};
+    std::array<uint16_t, kNodes + kSymbols> parent_{};
 };
 
 }  // namespace tarnwick::compress::lzh
