@@ -2,6 +2,8 @@
 // adaptive tree, and one match position through the fixed position code.
 #pragma once
 
+#include <cstring>
+
 #include "compress/LZHFormat.h"
 #include "compress/LzhBitReader.h"
 
@@ -23,6 +25,14 @@ inline int DecodeSymbol(AdaptiveTree& tree, LzhBitReader& bits, WalkPath& path) 
     const uint16_t* const sons = tree.Sons();
     int depth = 0;
     size_t c = sons[kRoot];
+    if (known >= AdaptiveTree::kPrefixBits) {
+        // The first levels in one step from the table.
+        const AdaptiveTree::PrefixStep& step = tree.Prefix(static_cast<unsigned>(ahead >> (64 - AdaptiveTree::kPrefixBits)));
+        std::memcpy(path, step.path, sizeof step.path);
+        depth = step.used;
+        ahead <<= step.used;
+        c = step.next;
+    }
     while (c < kNodes && depth < known) {
         const auto bit = static_cast<size_t>(ahead >> 63);
         ahead <<= 1;

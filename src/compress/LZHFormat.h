@@ -127,6 +127,24 @@ public:
         }
         for (int i = kNodes; i < kFrequencySlots; ++i) frequency_[i] = kStopFrequency;
         parent_[kRoot] = 0;
+        prefixStale_ = true;
+    }
+
+    // The first kPrefixBits levels of the tree as a table, indexed by the next kPrefixBits
+    // bits of a code: the nodes a walk passes with them (path, `used` of them: fewer when
+    // it reaches a leaf first) and the son link it arrives at (next). Made afresh on the
+    // first look after a change of places that touched a node the table went through, and
+    // after a rebuild; changes of weight alone leave the links, and so the table, as they
+    // are.
+    static constexpr int kPrefixBits = 4;
+    struct PrefixStep {
+        uint16_t path[kPrefixBits];
+        uint16_t next;
+        uint16_t used;
+    };
+    const PrefixStep& Prefix(unsigned bits) {
+        if (prefixStale_) [[unlikely]] MakePrefixTable();
+        return prefix_[bits];
     }
 
     // The lower child of inner node `node`, or 627 + symbol for a leaf.
@@ -190,6 +208,7 @@ public:
     }
 
     void Rebuild() {
+        prefixStale_ = true;
         // Leaves to the front in their old order, weights halved rounding up.
         int j = 0;
         for (int i = 0; i < kNodes; ++i) {
@@ -227,6 +246,7 @@ private:
     // with the last node of lower weight, l, and l is returned (where c's subtree now is).
     int SwapWithLastBelow(int c, unsigned k) {
         const int l = LastBelow(c + 1, k);
+        if ((inPrefix_[c] | inPrefix_[l]) != 0) prefixStale_ = true;
         frequency_[c] = frequency_[l];
         frequency_[l] = static_cast<uint16_t>(k);
         const int i = son_[c];
@@ -264,6 +284,31 @@ private:
         }
     }
 
+    void MakePrefixTable() {
+        for (int i = 0; i < prefixNodeCount_; ++i) inPrefix_[prefixNodes_[i]] = 0;
+        prefixNodeCount_ = 0;
+        const auto note = [this](int node) {
+            if (inPrefix_[node] == 0) {
+                inPrefix_[node] = 1;
+                prefixNodes_[prefixNodeCount_++] = static_cast<uint16_t>(node);
+            }
+        };
+        note(kRoot);
+        for (unsigned bits = 0; bits < (1u << kPrefixBits); ++bits) {
+            PrefixStep step{};
+            int c = son_[kRoot];
+            while (c < kNodes && step.used < kPrefixBits) {
+                const int node = c + static_cast<int>((bits >> (kPrefixBits - 1 - step.used)) & 1u);
+                note(node);
+                step.path[step.used++] = static_cast<uint16_t>(node);
+                c = son_[node];
+            }
+            step.next = static_cast<uint16_t>(c);
+            prefix_[bits] = step;
+        }
+        prefixStale_ = false;
+    }
+
     // Slots 627 on hold the stop value; enough of them that a 4-slot read starting at any
     // node stays inside the array.
     static constexpr uint16_t kStopFrequency = 0xFFFF;
@@ -271,6 +316,13 @@ private:
     std::array<uint16_t, kFrequencySlots> frequency_{};
     std::array<uint16_t, kNodes> son_{};
     std::array<uint16_t, kNodes + kSymbols> parent_{};
+
+    std::array<PrefixStep, 1u << kPrefixBits> prefix_{};
+    bool prefixStale_ = true;
+    std::array<uint8_t, kNodes> inPrefix_{};  // 1: the table went through this node's son link
+    // Those nodes: the root and at most 2 + 4 + ... + 2^kPrefixBits below it.
+    std::array<uint16_t, (2u << kPrefixBits) - 1> prefixNodes_{};
+    int prefixNodeCount_ = 0;
 };
 
 }  // namespace tarnwick::compress::lzh

@@ -271,12 +271,12 @@ TEST(LzhExpander, CallsTheMethodRunExactlyAsBitByBitDecoding) {
 }
 
 TEST(LzhExpander, WalkFromTheLookaheadLeavesTheReaderAsBitByBit) {
-    // Two readers over the same stream: one decodes through DecodeSymbol (the lookahead and
-    // Skip), the other walks the tree with NextBit. After every symbol both must hold the
-    // same buffered bits and have read the same input bytes; a chunk end and the end of
-    // the data are crossed on the way.
+    // Two readers over the same stream: one decodes through DecodeSymbol (the lookahead,
+    // Skip and the table of the first levels), the other walks the tree with NextBit. After
+    // every symbol both must hold the same buffered bits and have read the same input
+    // bytes; chunk ends, tree rebuilds and the end of the data are crossed on the way.
     namespace fmt = compress::lzh;
-    for (const auto& [label, stream] : {std::pair<std::string, std::vector<uint8_t>>{"corpus", Encode(bench::MakeBenchCorpus(40'000))},
+    for (const auto& [label, stream] : {std::pair<std::string, std::vector<uint8_t>>{"corpus", Encode(bench::MakeBenchCorpus(150'000))},
                                         {"random", RandomBytes(12'000, 11)}}) {
         MemoryStream sourceA(stream), sourceB(stream), sinkA, sinkB;
         compress::TCompThreadSafety runA, runB;
@@ -300,7 +300,9 @@ TEST(LzhExpander, WalkFromTheLookaheadLeavesTheReaderAsBitByBit) {
             ASSERT_EQ(runA.PeekByte(0, nextA), runB.PeekByte(0, nextB)) << label << ", symbol " << i;
             ASSERT_EQ(nextA, nextB) << label << ", symbol " << i;
             ASSERT_EQ(sourceA.Position(), sourceB.Position()) << label << ", symbol " << i;
-            if (a >= 256) ASSERT_EQ(fmt::DecodePosition(bitsA), fmt::DecodePosition(bitsB)) << label;
+            if (a >= 256) {
+                ASSERT_EQ(fmt::DecodePosition(bitsA), fmt::DecodePosition(bitsB)) << label;
+            }
         }
         runA.AbandonRun();
         runB.AbandonRun();
