@@ -287,26 +287,33 @@ private:
     void MakePrefixTable() {
         for (int i = 0; i < prefixNodeCount_; ++i) inPrefix_[prefixNodes_[i]] = 0;
         prefixNodeCount_ = 0;
-        const auto note = [this](int node) {
-            if (inPrefix_[node] == 0) {
-                inPrefix_[node] = 1;
-                prefixNodes_[prefixNodeCount_++] = static_cast<uint16_t>(node);
-            }
-        };
-        note(kRoot);
-        for (unsigned bits = 0; bits < (1u << kPrefixBits); ++bits) {
-            PrefixStep step{};
-            int c = son_[kRoot];
-            while (c < kNodes && step.used < kPrefixBits) {
-                const int node = c + static_cast<int>((bits >> (kPrefixBits - 1 - step.used)) & 1u);
-                note(node);
-                step.path[step.used++] = static_cast<uint16_t>(node);
-                c = son_[node];
-            }
-            step.next = static_cast<uint16_t>(c);
-            prefix_[bits] = step;
-        }
+        inPrefix_[kRoot] = 1;
+        prefixNodes_[prefixNodeCount_++] = static_cast<uint16_t>(kRoot);
+        PrefixStep step{};
+        AddPrefixSteps(son_[kRoot], 0, step);
         prefixStale_ = false;
+    }
+
+    // The table entries of every code that starts with the `step.used` bits that led to c.
+    void AddPrefixSteps(int c, unsigned bits, PrefixStep& step) {
+        const int used = step.used;
+        if (c >= kNodes || used == kPrefixBits) {
+            step.next = static_cast<uint16_t>(c);
+            const unsigned first = bits << (kPrefixBits - used);
+            for (unsigned i = 0; i < (1u << (kPrefixBits - used)); ++i) prefix_[first + i] = step;
+            return;
+        }
+        for (int bit = 0; bit < 2; ++bit) {
+            const int node = c + bit;
+            // Every node is reached on one way only, so none is noted twice.
+            inPrefix_[node] = 1;
+            prefixNodes_[prefixNodeCount_++] = static_cast<uint16_t>(node);
+            step.path[used] = static_cast<uint16_t>(node);
+            step.used = static_cast<uint16_t>(used + 1);
+            AddPrefixSteps(son_[node], (bits << 1) | static_cast<unsigned>(bit), step);
+        }
+        step.path[used] = 0;
+        step.used = static_cast<uint16_t>(used);
     }
 
     // Slots 627 on hold the stop value; enough of them that a 4-slot read starting at any
