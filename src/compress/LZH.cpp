@@ -14,6 +14,8 @@
 
 namespace tarnwick::compress {
 namespace lzh {
+
+// The rare ways of AdaptiveTree::UpdateAlong, kept out of the decoder's loop.
 void AdaptiveTree::SwapAndUpdateAbove(int c, unsigned k) { UpdateFrom(parent_[SwapWithLastBelow(c, k)]); }
 
 void AdaptiveTree::RebuildAndUpdate(int symbol) {

@@ -109,6 +109,9 @@ static_assert(kPositionCode.decodeHigh[31] == 0 && kPositionCode.decodeHigh[32] 
 // Huffman tree). When the root reaches 0x8000, all leaf frequencies are halved and the inner
 // nodes are built afresh.
 //
+// Frequencies from 627 on hold the stop value 0xFFFF, above any weight, so that the search
+// for a node to change places with ends there.
+//
 // Every index used below is a node or leaf number the tree itself produced: symbols come
 // from leaves (son >= 627, so son - 627 < 314), children from son (<= 625 for inner nodes).
 // Nothing read from a stream indexes these arrays except the single bit added to a son.

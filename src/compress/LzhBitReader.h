@@ -71,7 +71,9 @@ public:
     // when 8 bits or fewer are buffered; after that read the next count_ - 8 bits go by
     // without one.
     void Skip(unsigned n) {
-        if (n > 0 && count_ == 0) {  // the first bit of the input: reads twice in two bits
+        if (n > 0 && count_ == 0) {
+            // Nothing buffered (only before the first read): NextBit reads before the first
+            // bit and again before the second, so the first bit goes by on its own.
             NextBit();
             --n;
         }
