@@ -212,31 +212,46 @@ public:
 
     void Rebuild() {
         prefixStale_ = true;
-        // Leaves to the front in their old order, weights halved rounding up.
-        int j = 0;
-        for (int i = 0; i < kNodes; ++i) {
+        // Leaves in their old order, weights halved rounding up: still in order of weight.
+        std::array<uint16_t, kSymbols> leafFrequency;
+        std::array<uint16_t, kSymbols> leafSon;
+        int leaves = 0;
+        for (int i = 0; i < kNodes && leaves < kSymbols; ++i) {
             if (son_[i] >= kNodes) {
-                frequency_[j] = static_cast<uint16_t>((frequency_[i] + 1u) / 2);
-                son_[j] = son_[i];
-                ++j;
+                leafFrequency[leaves] = static_cast<uint16_t>((frequency_[i] + 1u) / 2);
+                leafSon[leaves] = son_[i];
+                ++leaves;
             }
         }
-        // Inner nodes: join pairs in order and insert each sum behind the last node not
-        // heavier than it. Insertion happens above i + 1, so pairs not yet joined keep their
-        // places until their turn.
-        for (int i = 0, n = kSymbols; n < kNodes; i += 2, ++n) {
-            const unsigned f = frequency_[i] + frequency_[i + 1];
-            int k = n - 1;
-            while (frequency_[k] > f) --k;
-            ++k;
-            // When k == n nothing moves, and k + 1 may be one past the end of son_: pointer
-            // arithmetic, not an element access.
-            const auto moved = static_cast<size_t>(n - k);
-            std::memmove(frequency_.data() + k + 1, frequency_.data() + k, sizeof(frequency_[0]) * moved);
-            std::memmove(son_.data() + k + 1, son_.data() + k, sizeof(son_[0]) * moved);
-            frequency_[k] = static_cast<uint16_t>(f);
-            son_[k] = static_cast<uint16_t>(i);
+        // Inner nodes: pairs joined in order, each sum placed behind every node not heavier
+        // than it. The sums come in order of weight, so the nodes are the merge of the
+        // leaves and the sums, a leaf first where weights are equal (a sum goes behind the
+        // leaves of its weight and behind the sums made before it). Node 2j and 2j + 1 are
+        // joined into sum j once both places are filled; a sum is heavier than either of
+        // its nodes, so it takes a later place. The tree always holds kSymbols leaves, so
+        // when no sum is waiting a leaf is.
+        std::array<uint16_t, kSymbols - 1> innerFrequency;
+        int nextLeaf = 0;
+        int nextInner = 0;
+        int innerMade = 0;
+        int place = 0;
+        const auto fill = [&] {
+            if (nextInner == innerMade || (nextLeaf < leaves && leafFrequency[nextLeaf] <= innerFrequency[nextInner])) {
+                frequency_[place] = leafFrequency[nextLeaf];
+                son_[place] = leafSon[nextLeaf];
+                ++nextLeaf;
+            } else {
+                frequency_[place] = innerFrequency[nextInner];
+                son_[place] = static_cast<uint16_t>(2 * nextInner);
+                ++nextInner;
+            }
+            ++place;
+        };
+        for (int j = 0; j < kSymbols - 1; ++j) {
+            while (place < 2 * j + 2) fill();
+            innerFrequency[innerMade++] = static_cast<uint16_t>(frequency_[2 * j] + frequency_[2 * j + 1]);
         }
+        while (place < kNodes) fill();
         for (int i = 0; i < kNodes; ++i) {
             const int k = son_[i];
             parent_[k] = static_cast<uint16_t>(i);
