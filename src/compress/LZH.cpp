@@ -6,6 +6,7 @@
 // Every index into the window is masked with WindowIndex; symbols come from the tree's own
 // leaves and positions from 256-entry tables indexed by a byte, so no bit pattern can reach
 // outside a table.
+#include <cstring>
 #include <memory>
 
 #include "compress/LZHDecode.h"
@@ -13,12 +14,22 @@
 
 namespace tarnwick::compress {
 namespace lzh {
+
+// The rare ways of AdaptiveTree::UpdateAlong, kept out of the decoder's loop.
+void AdaptiveTree::SwapAndUpdateAbove(int c, unsigned k) { UpdateFrom(parent_[SwapWithLastBelow(c, k)]); }
+
+void AdaptiveTree::RebuildAndUpdate(int symbol) {
+    Rebuild();
+    UpdateFrom(parent_[symbol + kNodes]);
+}
+
 namespace {
 
 // The tables of one run, allocated together at its start and released at its end.
 struct ExpandState {
     AdaptiveTree tree;
     uint8_t window[kWindowSize];
+    WalkPath path;
 };
 
 }  // namespace
@@ -40,7 +51,7 @@ void ExpandLZH(TCompThreadSafety& run, int32_t count) {
     int r = kFirstWindowPosition;
     int32_t done = 0;
     while (done < count) {
-        const int c = DecodeSymbol(tree, bits);
+        const int c = DecodeSymbol(tree, bits, state->path);
         if (c < 256) {
             run.WriteByte(static_cast<uint8_t>(c));
             window[r] = static_cast<uint8_t>(c);
@@ -49,15 +60,28 @@ void ExpandLZH(TCompThreadSafety& run, int32_t count) {
             continue;
         }
         const int p = DecodePosition(bits);
-        const int from = r - p - 1;
-        // Copied byte by byte: a match may overlap the bytes it is writing.
+        const int from = WindowIndex(r - p - 1);
         int length = MatchLength(c);
         if (length > count - done) length = count - done;
-        for (int k = 0; k < length; ++k) {
-            const uint8_t b = window[WindowIndex(from + k)];
-            run.WriteByte(b);
-            window[r] = b;
-            r = WindowIndex(r + 1);
+        // The match goes into the window first, then to the output in one or two blocks
+        // (WriteBytes is the same as a WriteByte per byte; nothing is read in between).
+        const int start = r;
+        if (from + length <= kWindowSize && r + length <= kWindowSize && (from + length <= r || r + length <= from)) {
+            // Neither range wraps and they do not meet: one block copy.
+            std::memcpy(window + r, window + from, static_cast<size_t>(length));
+            r = WindowIndex(r + length);
+        } else {
+            // Byte by byte: a match may overlap the bytes it is writing.
+            for (int k = 0; k < length; ++k) {
+                window[r] = window[WindowIndex(from + k)];
+                r = WindowIndex(r + 1);
+            }
+        }
+        if (start + length <= kWindowSize) {
+            run.WriteBytes(window + start, length);
+        } else {
+            run.WriteBytes(window + start, kWindowSize - start);
+            run.WriteBytes(window, start + length - kWindowSize);
         }
         done += length;
     }

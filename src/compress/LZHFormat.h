@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -108,6 +109,9 @@ static_assert(kPositionCode.decodeHigh[31] == 0 && kPositionCode.decodeHigh[32] 
 // Huffman tree). When the root reaches 0x8000, all leaf frequencies are halved and the inner
 // nodes are built afresh.
 //
+// Frequencies from 627 on hold the stop value 0xFFFF, above any weight, so that the search
+// for a node to change places with ends there.
+//
 // Every index used below is a node or leaf number the tree itself produced: symbols come
 // from leaves (son >= 627, so son - 627 < 314), children from son (<= 625 for inner nodes).
 // Nothing read from a stream indexes these arrays except the single bit added to a son.
@@ -116,20 +120,40 @@ public:
     void Start() {
         for (int s = 0; s < kSymbols; ++s) {
             frequency_[s] = 1;
-            son_[s] = static_cast<int16_t>(s + kNodes);
-            parent_[s + kNodes] = static_cast<int16_t>(s);
+            son_[s] = static_cast<uint16_t>(s + kNodes);
+            parent_[s + kNodes] = static_cast<uint16_t>(s);
         }
         for (int i = 0, j = kSymbols; j < kNodes; i += 2, ++j) {
             frequency_[j] = static_cast<uint16_t>(frequency_[i] + frequency_[i + 1]);
-            son_[j] = static_cast<int16_t>(i);
-            parent_[i] = parent_[i + 1] = static_cast<int16_t>(j);
+            son_[j] = static_cast<uint16_t>(i);
+            parent_[i] = parent_[i + 1] = static_cast<uint16_t>(j);
         }
-        frequency_[kNodes] = 0xFFFF;  // stops the search for a swap partner
+        for (int i = kNodes; i < kFrequencySlots; ++i) frequency_[i] = kStopFrequency;
         parent_[kRoot] = 0;
+        prefixStale_ = true;
+    }
+
+    // The first kPrefixBits levels of the tree as a table, indexed by the next kPrefixBits
+    // bits of a code: the nodes a walk passes with them (path, `used` of them: fewer when
+    // it reaches a leaf first) and the son link it arrives at (next). Made afresh on the
+    // first look after a change of places that touched a node the table went through, and
+    // after a rebuild; changes of weight alone leave the links, and so the table, as they
+    // are.
+    static constexpr int kPrefixBits = 4;
+    struct PrefixStep {
+        uint16_t path[kPrefixBits];
+        uint16_t next;
+        uint16_t used;
+    };
+    const PrefixStep& Prefix(unsigned bits) {
+        if (prefixStale_) [[unlikely]] MakePrefixTable();
+        return prefix_[bits];
     }
 
     // The lower child of inner node `node`, or 627 + symbol for a leaf.
     int Son(int node) const { return son_[node]; }
+    // All son links, indexed by node, for the decoder's walk.
+    const uint16_t* Sons() const { return son_.data(); }
     // The node holding the leaf of a symbol.
     int LeafOf(int symbol) const { return parent_[symbol + kNodes]; }
     int Parent(int node) const { return parent_[node]; }
@@ -143,73 +167,187 @@ public:
 
     void Update(int symbol) {
         if (frequency_[kRoot] == kMaxFrequency) Rebuild();
-        int c = parent_[symbol + kNodes];
+        UpdateFrom(parent_[symbol + kNodes]);
+    }
+
+    // The same update as Update(symbol) when path[0 .. depth - 1] are the nodes on the way
+    // from the root down to the leaf of symbol (path[0] a son of the root, path[depth - 1]
+    // the node holding the leaf), as the decoder has just walked them. Until the first
+    // change of places those are exactly the nodes the parent links lead through, taken
+    // from the path without waiting for each link to load; from a change of places on (or
+    // after a rebuild, which moves every node) the way up follows the parent links, out of
+    // line: most updates move nothing.
+    void UpdateAlong(int symbol, const uint16_t* path, int depth) {
+        if (frequency_[kRoot] == kMaxFrequency) [[unlikely]] {
+            RebuildAndUpdate(symbol);
+            return;
+        }
+        for (int i = depth - 1; i >= 0; --i) {
+            const int c = path[i];
+            const unsigned k = ++frequency_[c];
+            if (k > frequency_[c + 1]) [[unlikely]] {
+                SwapAndUpdateAbove(c, k);
+                return;
+            }
+        }
+        // The root: its right neighbour is the stop value, so it never moves.
+        ++frequency_[kRoot];
+    }
+
+    // The rest of UpdateAlong after a change of places at node c (grown to k), and the whole
+    // of it after a rebuild. Defined in LZH.cpp.
+    void SwapAndUpdateAbove(int c, unsigned k);
+    void RebuildAndUpdate(int symbol);
+
+    // Gives node c and all nodes on the way up from it to the root 1 more weight, moving
+    // nodes so that the order holds.
+    void UpdateFrom(size_t c) {
         do {
             const unsigned k = ++frequency_[c];
             // k <= 0x8000 < 0xFFFF, so the root (right neighbour: the stop value) never moves.
-            if (k > frequency_[c + 1]) {
-                const int l = LastBelow(c + 1, k);
-                frequency_[c] = frequency_[l];
-                frequency_[l] = static_cast<uint16_t>(k);
-                const int i = son_[c];
-                parent_[i] = static_cast<int16_t>(l);
-                if (i < kNodes) parent_[i + 1] = static_cast<int16_t>(l);
-                const int j = son_[l];
-                son_[l] = static_cast<int16_t>(i);
-                parent_[j] = static_cast<int16_t>(c);
-                if (j < kNodes) parent_[j + 1] = static_cast<int16_t>(c);
-                son_[c] = static_cast<int16_t>(j);
-                c = l;
-            }
+            if (k > frequency_[c + 1]) c = static_cast<size_t>(SwapWithLastBelow(static_cast<int>(c), k));
             c = parent_[c];
         } while (c != 0);
     }
 
     void Rebuild() {
-        // Leaves to the front in their old order, weights halved rounding up.
-        int j = 0;
-        for (int i = 0; i < kNodes; ++i) {
+        prefixStale_ = true;
+        // Leaves in their old order, weights halved rounding up: still in order of weight.
+        std::array<uint16_t, kSymbols> leafFrequency;
+        std::array<uint16_t, kSymbols> leafSon;
+        int leaves = 0;
+        for (int i = 0; i < kNodes && leaves < kSymbols; ++i) {
             if (son_[i] >= kNodes) {
-                frequency_[j] = static_cast<uint16_t>((frequency_[i] + 1u) / 2);
-                son_[j] = son_[i];
-                ++j;
+                leafFrequency[leaves] = static_cast<uint16_t>((frequency_[i] + 1u) / 2);
+                leafSon[leaves] = son_[i];
+                ++leaves;
             }
         }
-        // Inner nodes: join pairs in order and insert each sum behind the last node not
-        // heavier than it. Insertion happens above i + 1, so pairs not yet joined keep their
-        // places until their turn.
-        for (int i = 0, n = kSymbols; n < kNodes; i += 2, ++n) {
-            const unsigned f = frequency_[i] + frequency_[i + 1];
-            int k = n - 1;
-            while (frequency_[k] > f) --k;
-            ++k;
-            // When k == n nothing moves, and k + 1 may be one past the end of son_: pointer
-            // arithmetic, not an element access.
-            const auto moved = static_cast<size_t>(n - k);
-            std::memmove(frequency_.data() + k + 1, frequency_.data() + k, sizeof(frequency_[0]) * moved);
-            std::memmove(son_.data() + k + 1, son_.data() + k, sizeof(son_[0]) * moved);
-            frequency_[k] = static_cast<uint16_t>(f);
-            son_[k] = static_cast<int16_t>(i);
+        // Inner nodes: pairs joined in order, each sum placed behind every node not heavier
+        // than it. The sums come in order of weight, so the nodes are the merge of the
+        // leaves and the sums, a leaf first where weights are equal (a sum goes behind the
+        // leaves of its weight and behind the sums made before it). Node 2j and 2j + 1 are
+        // joined into sum j once both places are filled; a sum is heavier than either of
+        // its nodes, so it takes a later place. The tree always holds kSymbols leaves, so
+        // when no sum is waiting a leaf is.
+        std::array<uint16_t, kSymbols - 1> innerFrequency;
+        int nextLeaf = 0;
+        int nextInner = 0;
+        int innerMade = 0;
+        int place = 0;
+        const auto fill = [&] {
+            if (nextInner == innerMade || (nextLeaf < leaves && leafFrequency[nextLeaf] <= innerFrequency[nextInner])) {
+                frequency_[place] = leafFrequency[nextLeaf];
+                son_[place] = leafSon[nextLeaf];
+                ++nextLeaf;
+            } else {
+                frequency_[place] = innerFrequency[nextInner];
+                son_[place] = static_cast<uint16_t>(2 * nextInner);
+                ++nextInner;
+            }
+            ++place;
+        };
+        for (int j = 0; j < kSymbols - 1; ++j) {
+            while (place < 2 * j + 2) fill();
+            innerFrequency[innerMade++] = static_cast<uint16_t>(frequency_[2 * j] + frequency_[2 * j + 1]);
         }
+        while (place < kNodes) fill();
         for (int i = 0; i < kNodes; ++i) {
             const int k = son_[i];
-            parent_[k] = static_cast<int16_t>(i);
-            if (k < kNodes) parent_[k + 1] = static_cast<int16_t>(i);
+            parent_[k] = static_cast<uint16_t>(i);
+            if (k < kNodes) parent_[k + 1] = static_cast<uint16_t>(i);
         }
     }
 
 private:
-    // The last node from `from` on whose frequency is below k; frequency_[from] < k and the
-    // stop value 0xFFFF at 627 bounds the search.
-    int LastBelow(int from, unsigned k) const {
-        int l = from;
-        while (frequency_[l + 1] < k) ++l;
+    // Node c has just grown to weight k, above its right neighbour's: it changes places
+    // with the last node of lower weight, l, and l is returned (where c's subtree now is).
+    int SwapWithLastBelow(int c, unsigned k) {
+        const int l = LastBelow(c + 1, k);
+        if ((inPrefix_[c] | inPrefix_[l]) != 0) prefixStale_ = true;
+        frequency_[c] = frequency_[l];
+        frequency_[l] = static_cast<uint16_t>(k);
+        const int i = son_[c];
+        parent_[i] = static_cast<uint16_t>(l);
+        if (i < kNodes) parent_[i + 1] = static_cast<uint16_t>(l);
+        const int j = son_[l];
+        son_[l] = static_cast<uint16_t>(i);
+        parent_[j] = static_cast<uint16_t>(c);
+        if (j < kNodes) parent_[j + 1] = static_cast<uint16_t>(c);
+        son_[c] = static_cast<uint16_t>(j);
         return l;
     }
 
-    std::array<uint16_t, kNodes + 1> frequency_{};
-    std::array<int16_t, kNodes> son_{};
-    std::array<int16_t, kNodes + kSymbols> parent_{};
+    // The last node from `from` on whose frequency is below k, where frequency_[from] is
+    // k - 1 (the node before it has just grown from k - 1 to k and was heavier than it).
+    // Frequencies never decrease along the nodes, so the nodes below k from `from` on are
+    // exactly the run of k - 1 that starts there, and the answer is the node before the first
+    // frequency that differs from k - 1. The stop values from 627 on (0xFFFF, never k - 1)
+    // end the run. The frequencies are compared four at a time in one 64-bit word: on real
+    // data a search crosses about nine nodes on average and now and then hundreds (runs of
+    // equal weights among rare symbols). The stop values fill the array far enough for the
+    // last word read.
+    int LastBelow(int from, unsigned k) const {
+        const uint64_t run = 0x0001'0001'0001'0001ull * (k - 1);
+        for (int l = from + 1;; l += 4) {
+            uint64_t word;
+            std::memcpy(&word, frequency_.data() + l, sizeof word);
+            if (const uint64_t differ = word ^ run; differ != 0) {
+                // The slot at the lowest address sits in the low bits on a little-endian
+                // machine, in the high bits on a big-endian one.
+                const int first = std::endian::native == std::endian::little ? std::countr_zero(differ) / 16
+                                                                             : std::countl_zero(differ) / 16;
+                return l + first - 1;
+            }
+        }
+    }
+
+    void MakePrefixTable() {
+        for (int i = 0; i < prefixNodeCount_; ++i) inPrefix_[prefixNodes_[i]] = 0;
+        prefixNodeCount_ = 0;
+        inPrefix_[kRoot] = 1;
+        prefixNodes_[prefixNodeCount_++] = static_cast<uint16_t>(kRoot);
+        PrefixStep step{};
+        AddPrefixSteps(son_[kRoot], 0, step);
+        prefixStale_ = false;
+    }
+
+    // The table entries of every code that starts with the `step.used` bits that led to c.
+    void AddPrefixSteps(int c, unsigned bits, PrefixStep& step) {
+        const int used = step.used;
+        if (c >= kNodes || used == kPrefixBits) {
+            step.next = static_cast<uint16_t>(c);
+            const unsigned first = bits << (kPrefixBits - used);
+            for (unsigned i = 0; i < (1u << (kPrefixBits - used)); ++i) prefix_[first + i] = step;
+            return;
+        }
+        for (int bit = 0; bit < 2; ++bit) {
+            const int node = c + bit;
+            // Every node is reached on one way only, so none is noted twice.
+            inPrefix_[node] = 1;
+            prefixNodes_[prefixNodeCount_++] = static_cast<uint16_t>(node);
+            step.path[used] = static_cast<uint16_t>(node);
+            step.used = static_cast<uint16_t>(used + 1);
+            AddPrefixSteps(son_[node], (bits << 1) | static_cast<unsigned>(bit), step);
+        }
+        step.path[used] = 0;
+        step.used = static_cast<uint16_t>(used);
+    }
+
+    // Slots 627 on hold the stop value; enough of them that a 4-slot read starting at any
+    // node stays inside the array.
+    static constexpr uint16_t kStopFrequency = 0xFFFF;
+    static constexpr int kFrequencySlots = kNodes + 4;
+    std::array<uint16_t, kFrequencySlots> frequency_{};
+    std::array<uint16_t, kNodes> son_{};
+    std::array<uint16_t, kNodes + kSymbols> parent_{};
+
+    std::array<PrefixStep, 1u << kPrefixBits> prefix_{};
+    bool prefixStale_ = true;
+    std::array<uint8_t, kNodes> inPrefix_{};  // 1: the table went through this node's son link
+    // Those nodes: the root and at most 2 + 4 + ... + 2^kPrefixBits below it.
+    std::array<uint16_t, (2u << kPrefixBits) - 1> prefixNodes_{};
+    int prefixNodeCount_ = 0;
 };
 
 }  // namespace tarnwick::compress::lzh

@@ -71,6 +71,16 @@ public:
     }
     bool EndOfInput() const { return endOfInput_; }
 
+    // The input byte `ahead` places after the one ReadByte returns next (0: that byte
+    // itself), deciphered, without reading it: true when it is in the current chunk, false
+    // (nothing fetched, nothing reported) when it is not.
+    bool PeekByte(int32_t ahead, uint8_t& b) const {
+        if (ahead >= inEnd_ - inPos_) return false;
+        b = inPos_[ahead];
+        if (decipher_) b ^= key_[(keyIndex_ + ahead) & 3];
+        return true;
+    }
+
     // Every input byte not yet read, deciphered, as one block: the rest of the current
     // chunk, or the next chunk when it is used up (fetched, reported and yielded for exactly
     // as ReadByte does). 0 with the end-of-input flag set when the input is used up. The
