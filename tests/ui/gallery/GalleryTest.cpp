@@ -22,6 +22,7 @@
 
 #include "platform/Platform.h"
 #include "support/MouseClick.h"
+#include "support/StbImageWrite.h"
 #include "ui/AnimatedImage.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
@@ -38,17 +39,6 @@
 #include "ui/RadioButton.h"
 #include "ui/Timer.h"
 #include "ui/win32/Win32Toolkit.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include "stb_image_write.h"
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace tarnwick::ui {
 namespace {
