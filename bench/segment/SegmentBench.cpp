@@ -39,8 +39,10 @@ constexpr int32_t kFloppy = 1440000;
 constexpr const char* kMedia = "C:\\MEDIA";
 
 // Builds media into the virtual Windows at root: archive files of 4 MB of corpus each
-// until the archive holds at least mediaBytes, then the set in C:\MEDIA.
-uintmax_t BuildMedia(const stdfs::path& root, compress::TCompressionMethod method, uintmax_t mediaBytes) {
+// until the archive holds at least mediaBytes, then the set in C:\MEDIA. Returns the size of
+// the set; mediaDir is its host folder (the segment writer spells the folder in lower case).
+uintmax_t BuildMedia(const stdfs::path& root, compress::TCompressionMethod method, uintmax_t mediaBytes,
+                     stdfs::path& mediaDir) {
     platform::ScopedBackend scope(platform::MakeHostBackend(root));
     auto& files = platform::Files();
     files.CreateDirectory("C:\\WORK");
@@ -76,8 +78,9 @@ uintmax_t BuildMedia(const stdfs::path& root, compress::TCompressionMethod metho
     writer.SetSegSize(kFloppy);
     writer.WriteSet({source});
     files.DeleteFile(archivePath);
+    mediaDir = platform::HostPathOf(kMedia);
     uintmax_t total = 0;
-    for (const auto& entry : stdfs::directory_iterator(platform::HostPathOf(kMedia))) total += entry.file_size();
+    for (const auto& entry : stdfs::directory_iterator(mediaDir)) total += entry.file_size();
     return total;
 }
 
@@ -170,8 +173,8 @@ Row Measure(const std::string& self, const std::string& name, compress::TCompres
     Row row;
     row.name = name;
     std::fprintf(stderr, "building %s ...\n", name.c_str());
-    row.bytes = BuildMedia(root, method, mb << 20);
-    const stdfs::path mediaDir = root / "c" / "MEDIA";
+    stdfs::path mediaDir;
+    row.bytes = BuildMedia(root, method, mb << 20, mediaDir);
     std::vector<std::string> segments;
     for (const auto& entry : stdfs::directory_iterator(mediaDir)) segments.push_back(entry.path().string());
     std::sort(segments.begin(), segments.end());
