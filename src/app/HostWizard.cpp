@@ -292,7 +292,7 @@ private:
         }
         status_ = kExitDone;
         ui::headless::Click(*w_.Remove);
-        for (const auto& spared : w_.UninstallOutcome().Spared) std::cout << "  left in place: " << spared << "\n";
+        for (const auto& line : w_.UninstallOutcome().KeptLines()) std::cout << "  left in place: " << line << "\n";
         std::cout << "Uninstalled: " << (w_.UninstallOutcome().PassesRan ? "the logged items" : "nothing logged")
                   << "; registration " << (w_.UninstallOutcome().RegistrationDeleted ? "deleted" : "not deleted")
                   << "; installation directory " << (w_.UninstallOutcome().TreeRemoved ? "emptied" : "not emptied")

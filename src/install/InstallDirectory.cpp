@@ -1,5 +1,7 @@
 #include "install/InstallDirectory.h"
 
+#include "install/ProtectedFolders.h"
+#include "install/UninstallLog.h"
 #include "platform/Exceptions.h"
 #include "platform/PathText.h"
 #include "platform/Platform.h"
@@ -11,36 +13,66 @@ namespace tarnwick::install {
 
 namespace {
 
-bool IsFullPath(const std::string& dir) {
-    const bool drive = dir.size() >= 3 && ((dir[0] >= 'A' && dir[0] <= 'Z') || (dir[0] >= 'a' && dir[0] <= 'z')) &&
-                       dir[1] == ':' && dir[2] == '\\';
-    const bool share = dir.size() > 2 && dir[0] == '\\' && dir[1] == '\\';
-    return drive || share;
+// The longest folder path that leaves room for the files below it (MAX_PATH less the
+// "\setup.exe" and the zero that every installation directory must also hold).
+constexpr size_t kLongestDirectory = 259 - 12;
+
+// A character that no file or folder name may hold, after the drive's colon.
+bool HoldsInvalidCharacter(const std::string& dir) {
+    // From the third character: the drive's colon or a network path's second backslash
+    // comes before.
+    for (size_t i = 2; i < dir.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(dir[i]);
+        if (c < 0x20 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-std::string InstallDirectoryRefusal(const std::string& dir) {
+std::string InstallDirectoryRefusal(const std::string& dir, const std::string& title) {
     if (!IsFullPath(dir))
         return FormatMessage("\"%s\" is not a full folder path. Please choose a folder such as "
                              "C:\\Program Files\\Application.",
                              dir);
-    auto full = platform::Files().GetFullPathName(dir);
-    if (full.empty()) full = dir;
-    full = WithTrailingBackslash(full);
-    if (utilities::IsDriveRoot(full))
+    const auto normal = NormalPath(dir);
+    if (HoldsInvalidCharacter(normal))
+        return FormatMessage("\"%s\" holds a character that folder names cannot hold (: * ? \" < > |). "
+                             "Please choose another folder.",
+                             dir);
+    if (normal.empty() || normal.size() > kLongestDirectory)
+        return FormatMessage("The folder name is longer than Windows allows (%s characters at most). "
+                             "Please choose a shorter one.",
+                             std::to_string(kLongestDirectory));
+    const auto full = WithTrailingBackslash(normal);
+    if (IsRootFolder(full))
         return FormatMessage("The installation directory cannot be the root of the drive %s. "
                              "Please choose a folder below it.",
                              full);
-    if (SameFileName(full, utilities::WindowsDir() + "\\"))
+    if (SameFolder(full, utilities::WindowsDir()))
         return FormatMessage("The installation directory cannot be the Windows directory %s. "
                              "Please choose a folder of its own.",
                              full);
-    if (SameFileName(full, startup::WindowsDrive() + "Program Files\\"))
+    if (SameFolder(full, startup::WindowsDrive() + "Program Files"))
         return FormatMessage("The installation directory cannot be the Program Files folder %s itself. "
                              "Please choose a folder below it.",
                              full);
-    return {};
+    const auto kept = ProtectedFolders::OfThisMachine().ProtectedWithin(full);
+    if (kept.empty()) {
+        // Installing here would replace the other installation's log, and with it its uninstall.
+        const auto other = UninstallLog::InDirectory(full).ReadTitle();
+        if (!other.empty() && other != title)
+            return FormatMessage("The folder %s holds the installation of \"", full) + other +
+                   "\". Please choose a folder of its own.";
+        return {};
+    }
+    if (SameFolder(kept, full))
+        return FormatMessage("The installation directory cannot be %s: Windows, other programs or the user keep "
+                             "their own files there. Please choose a folder of its own, such as "
+                             "C:\\Program Files\\Application.",
+                             full);
+    return "The installation directory cannot be " + full + ": it holds " + kept +
+           ", where Windows, other programs or the user keep their own files. Please choose a folder of its own.";
 }
 
 }  // namespace tarnwick::install

@@ -4,8 +4,11 @@
 #include <set>
 
 #include "install/InstallDirectory.h"
+#include "install/ProtectedFolders.h"
+#include "install/RegistryRoot.h"
 #include "install/SafeCopy.h"
 #include "install/ScriptEntries.h"
+#include "install/SharedFiles.h"
 #include "install/RegisterUninstall.h"
 #include "install/UninstallLog.h"
 #include "platform/Exceptions.h"
@@ -81,7 +84,8 @@ void AddGroupFolders(const std::string& folder, std::vector<std::string>& groups
 class InstallRun {
 public:
     InstallRun(const InstallChoices& choices, InstallPage& page)
-        : choices_(choices), page_(page), progress_(page), log_(std::string()) {}
+        : choices_(choices), page_(page), progress_(page), log_(std::string()),
+          shared_(SharedLocations::OfThisMachine()) {}
 
     void Run() {
         page_.MarkGreen(StatusMark::smInstallingFiles);
@@ -91,6 +95,7 @@ public:
         AddSetupCopiesToPlan();
         systemFolders_ = SystemFolders();
         InstallPlanEntries();
+        KeepEarlierSharedFiles();
         LogInstallDirectory();
         CopyBanner();
         RemoveWorkspace();
@@ -98,7 +103,7 @@ public:
         page_.ProcessMessages();
         CreateShortcuts();
         page_.MarkGreen(StatusMark::smRegistryEntries);
-        WriteScriptEntries(log_, page_, progress_);
+        WriteScriptEntries(log_, page_, progress_, createdKeys_);
         RegisterUninstall(choices_.Title, choices_.Product, InstalledBytes(), page_);
         log_.WriteTitle(choices_.Title);
         page_.SetLabel(PageLabel::plLabel2, "Finished");
@@ -117,11 +122,61 @@ private:
         installDir_ = startup::Main_Dir;
         // The destination page refuses such a folder; a caller that skipped it gets no
         // installation whose uninstaller would empty a drive or the Windows directory.
-        if (const auto refusal = InstallDirectoryRefusal(installDir_); !refusal.empty()) throw Exception(refusal);
+        if (const auto refusal = InstallDirectoryRefusal(installDir_, choices_.Title); !refusal.empty()) throw Exception(refusal);
         startup::LogAction("start", "installation into " + installDir_);
         log_ = UninstallLog::InDirectory(installDir_);
+        const auto earlier = EarlierRecords();
         log_.Remove();
         CreateFolder(installDir_);
+        TakeOver(earlier);
+    }
+
+    // What an earlier installation of the same title in this directory created: this one
+    // replaces it and owns what it made.
+    struct Records {
+        std::vector<std::string> Folders, Registry, CreatedKeys, SharedFiles;
+    };
+
+    Records EarlierRecords() const {
+        if (choices_.Title.empty() || log_.ReadTitle() != choices_.Title) return {};
+        return {log_.CreatedFolders(), log_.RegistryKeys(), log_.CreatedKeys(), log_.SharedFiles()};
+    }
+
+    void TakeOver(const Records& earlier) {
+        // Only the installation directory, what lies below it and the parents made for it.
+        const auto protectedFolders = ProtectedFolders::OfThisMachine();
+        for (const auto& folder : earlier.Folders) {
+            const bool related = SameFolder(folder, installDir_) || FolderWithin(folder, installDir_) ||
+                                 FolderWithin(installDir_, folder);
+            if (!related || created_.count(folder) || !utilities::FileHasAttr(folder, platform::faDirectory)) continue;
+            if (protectedFolders.HoldsProtected(folder)) continue;
+            log_.Write(kCreatedFoldersSection, folder);
+            created_.insert(folder);
+        }
+        const auto takeKeys = [&](const std::vector<std::string>& keys, const char* section) {
+            for (const auto& logged : keys) {
+                const auto rooted = SplitRootedKey(logged);
+                if (!rooted) continue;
+                const auto names = KeyNames(rooted->Path);
+                if (names.empty() || IsSharedRegistryKey(rooted->Root, names)) continue;
+                if (!platform::Reg().KeyExists(rooted->Root, rooted->Path)) continue;
+                log_.Write(section, logged);
+                createdKeys_.Add(rooted->Root, names);
+            }
+        };
+        takeKeys(earlier.Registry, kRegistrySection);
+        takeKeys(earlier.CreatedKeys, kCreatedKeysSection);
+        earlierShared_.insert(earlier.SharedFiles.begin(), earlier.SharedFiles.end());
+    }
+
+    // Counted files of the earlier installation that this one no longer installs keep their
+    // count; the log takes them over, so that its uninstall lowers it.
+    void KeepEarlierSharedFiles() {
+        for (const auto& file : earlierShared_) {
+            if (countedFiles_.count(file) || !utilities::FileHasAttr(file, 0)) continue;
+            log_.WriteFile(file);
+            log_.Write(kSharedFilesSection, file);
+        }
     }
 
     void StartProgress() {
@@ -139,7 +194,10 @@ private:
     void CreateFolder(const std::string& folder) {
         std::vector<std::string> made;
         utilities::ForceDirectories(folder, &made);
-        for (const auto& one : made) startup::LogAction("created", one);
+        for (const auto& one : made) {
+            startup::LogAction("created", one);
+            log_.Write(kCreatedFoldersSection, one);
+        }
         created_.insert(made.begin(), made.end());
     }
 
@@ -178,9 +236,13 @@ private:
             page_.ProcessMessages();
             if (folder.empty()) throw ENoFolder(target);
             CreateFolder(folder);
-            log_.WriteFile(OwnsFolder(folder) ? folder + "*.*" : target);
+            // A counted file is named by itself, so that the uninstall can keep it while
+            // other installations still count it.
+            const bool counted = shared_.Counts(target);
+            log_.WriteFile(OwnsFolder(folder) && !counted ? folder + "*.*" : target);
             if (i < SourcePaths.size()) {
-                InstallFile(SourcePaths[i], target);
+                const bool existed = utilities::FileHasAttr(target, 0);
+                if (InstallFile(SourcePaths[i], target) && counted) CountSharedFile(target, existed);
                 // A destination named again later gets its file from there; this workspace
                 // copy goes unless a later entry installs it too.
                 if (startup::IsTargetRepeated(static_cast<std::ptrdiff_t>(i), target) && !SourceNeededLater(i))
@@ -189,14 +251,27 @@ private:
         }
     }
 
-    // One file into place, and its line in the install log.
-    static void InstallFile(const std::string& source, const std::string& target) {
+    // One file into place, and its line in the install log; true when it was copied.
+    static bool InstallFile(const std::string& source, const std::string& target) {
         std::string why;
         bool leftAlone = false;
-        if (CopyIntoPlace(source, target, &why, &leftAlone))
+        if (CopyIntoPlace(source, target, &why, &leftAlone)) {
             startup::LogAction("copied", target);
-        else
-            startup::LogAction(leftAlone ? "skipped" : "failed", target, why);
+            return true;
+        }
+        startup::LogAction(leftAlone ? "skipped" : "failed", target, why);
+        return false;
+    }
+
+    // Raises the count of a file in a shared folder once per installation: a file that the
+    // earlier run of this installation counted keeps that count.
+    void CountSharedFile(const std::string& target, bool existed) {
+        if (!countedFiles_.insert(target).second) return;
+        if (!earlierShared_.count(target)) {
+            const auto count = RaiseSharedCount(target, existed);
+            startup::LogAction("counted", target, "used by " + std::to_string(count) + " installation(s)");
+        }
+        log_.Write(kSharedFilesSection, target);
     }
 
     void LogInstallDirectory() {
@@ -330,6 +405,10 @@ private:
     std::string installDir_;
     std::vector<std::string> systemFolders_;
     std::set<std::string, FolderOrder> created_;
+    SharedLocations shared_;
+    std::set<std::string, FolderOrder> countedFiles_;   // counted by this run
+    std::set<std::string, FolderOrder> earlierShared_;  // counted by the earlier run of this installation
+    CreatedKeys createdKeys_;
 };
 
 }  // namespace

@@ -24,10 +24,14 @@
 //   15  the finish page
 //
 // What the log records for a plan entry: a folder this run created gets "<folder>\*.*"
-// under "Files" (and a directory entry its folder under "Folder"); a file put into a
-// folder that existed before the run (the Windows folders, the Windows directory's other
-// folders, an installation directory that already held files) is logged by its full path,
-// so that the uninstaller deletes only what this installation put there.
+// under "Files" (and a directory entry its folder under "Folder"), and every folder it
+// creates, parents included, stands under "Created Folders"; a file put into a folder that
+// existed before the run (the Windows folders, the Windows directory's other folders, an
+// installation directory that already held files) is logged by its full path, so that the
+// uninstaller deletes only what this installation put there. A file put into the Windows
+// folders or Common Files is counted under SharedDLLs and logged under "Shared Files".
+// Installing again under the same title into the same directory takes over what the
+// earlier run created (its folders, keys and counted files), so the new log still owns them.
 #pragma once
 
 #include <string>

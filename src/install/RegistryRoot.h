@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 
@@ -23,5 +24,15 @@ std::optional<RootedKey> SplitRootedKey(const std::string& name);
 
 // "HKEY_LOCAL_MACHINE" and so on.
 std::string RootKeyName(platform::RootKey root);
+
+// The non-empty names of a key path ("Software\\Vendor\" gives Software, Vendor).
+std::vector<std::string> KeyNames(const std::string& path);
+std::string JoinKeyNames(const std::vector<std::string>& names);
+
+// A key that every Windows has and many programs keep values in (Run, RunOnce, Uninstall,
+// App Paths, Shell Folders, Environment, CurrentVersion, ...), or a key above one of them:
+// an installation writes values into it but never owns it whole. The names are compared
+// without regard to letter case.
+bool IsSharedRegistryKey(platform::RootKey root, const std::vector<std::string>& names);
 
 }  // namespace tarnwick::install

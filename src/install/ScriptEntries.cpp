@@ -37,7 +37,7 @@ void WriteIniEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPag
     startup::LogAction("ini", file, "[" + entry.Field2 + "] " + entry.Field3 + "=" + entry.Field4);
 }
 
-void WriteRegistryEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPage& page) {
+void WriteRegistryEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPage& page, CreatedKeys& created) {
     const std::string logged = entry.Field1 + "\\" + entry.Field2;
     const auto rooted = SplitRootedKey(entry.Field1);
     if (!rooted) {
@@ -48,14 +48,50 @@ void WriteRegistryEntry(const ScriptEntry& entry, const UninstallLog& log, Insta
         Skip(page, FormatMessage("The registry entry \"%s\" lacks its key path or subkey and is skipped.", logged));
         return;
     }
-    log.WriteRegistry(logged);
-    auto key = platform::Reg().OpenKey(rooted->Root, rooted->Path + "\\" + entry.Field2, true);
+    // Which keys on the way exist already: those that do not are this installation's.
+    const auto names = KeyNames(rooted->Path + "\\" + entry.Field2);
+    const auto root = rooted->Root;
+    std::vector<std::vector<std::string>> made;
+    for (size_t depth = 1; depth <= names.size(); ++depth) {
+        const std::vector<std::string> key(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(depth));
+        if (!created.Contains(root, key) && !platform::Reg().KeyExists(root, JoinKeyNames(key))) made.push_back(key);
+    }
+    const auto rootName = RootKeyName(root) + "\\";
+    const bool ownKey = !IsSharedRegistryKey(root, names) &&
+                        (created.Contains(root, names) || (!made.empty() && made.back() == names));
+    for (const auto& key : made) {
+        if (ownKey && key == names) break;
+        log.Write(kCreatedKeysSection, rootName + JoinKeyNames(key));
+    }
+    if (ownKey)
+        log.WriteRegistry(logged);
+    else
+        log.Write(kValuesSection, ValueLogKey(rootName + JoinKeyNames(names), entry.Field3));
+    for (const auto& key : made) created.Add(root, key);
+
+    auto key = platform::Reg().OpenKey(root, rooted->Path + "\\" + entry.Field2, true);
     if (!key) throw ERegistryException(FormatMessage("Unable to create key %s", logged));
     key->WriteString(entry.Field3, entry.Field4);
     startup::LogAction("registry", logged, (entry.Field3.empty() ? std::string("(default)") : entry.Field3) + "=" + entry.Field4);
 }
 
 }  // namespace
+
+std::string CreatedKeys::Folded(platform::RootKey root, const std::vector<std::string>& names) {
+    std::string text = RootKeyName(root);
+    for (const auto& name : names) text += "\\" + name;
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+void CreatedKeys::Add(platform::RootKey root, const std::vector<std::string>& names) {
+    keys_.insert(Folded(root, names));
+}
+
+bool CreatedKeys::Contains(platform::RootKey root, const std::vector<std::string>& names) const {
+    return keys_.count(Folded(root, names)) != 0;
+}
 
 ScriptEntry ParseScriptEntry(const std::string& line) {
     std::string rest = line;
@@ -72,7 +108,7 @@ void ClearScriptEntries(InstallPage& page) {
     for (size_t i = 0; i < startup::IniRegEntries.size(); ++i) page.ProcessMessages();
 }
 
-void WriteScriptEntries(const UninstallLog& log, InstallPage& page, InstallProgress& progress) {
+void WriteScriptEntries(const UninstallLog& log, InstallPage& page, InstallProgress& progress, CreatedKeys& created) {
     page.SetLabel(PageLabel::plLabel2, "Creating Registry Entries");
     page.ProcessMessages();
     for (const auto& line : startup::IniRegEntries) {
@@ -83,7 +119,7 @@ void WriteScriptEntries(const UninstallLog& log, InstallPage& page, InstallProgr
         if (entry.IsIni)
             WriteIniEntry(entry, log, page);
         else
-            WriteRegistryEntry(entry, log, page);
+            WriteRegistryEntry(entry, log, page, created);
     }
 }
 

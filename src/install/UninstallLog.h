@@ -14,8 +14,22 @@
 //   [Name]
 //   Title=Viewer 1.0                          the installation's title
 //
-// Every key but "Title" has an empty value. A key written again (letter case ignored)
-// keeps its first place and spelling, so each key stands once.
+// Beside these, the install run records what it created and what it only wrote into, in
+// sections that a reader of the four above passes over:
+//
+//   [Created Folders]                         folders this installation made (parents first)
+//   C:\Program Files\Viewer\=
+//   [Created Keys]                            registry keys it made on the way to its entries
+//   HKEY_LOCAL_MACHINE\Software\Viewer=
+//   [Values]                                  values it wrote into keys that existed before:
+//   HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run\\Viewer=
+//                                             the key, two backslashes, the value's name
+//   [Shared Files]                            files whose count of users it raised under
+//   C:\WINDOWS\System\VIEWLIB.DLL=            ...\CurrentVersion\SharedDLLs
+//
+// [Registry] names only keys this installation created. Every key but "Title" has an empty
+// value. A key written again (letter case ignored) keeps its first place and spelling, so
+// each key stands once.
 #pragma once
 
 #include <string>
@@ -31,6 +45,21 @@ inline constexpr const char* kFolderSection = "Folder";
 inline constexpr const char* kRegistrySection = "Registry";
 inline constexpr const char* kNameSection = "Name";
 inline constexpr const char* kTitleKey = "Title";
+inline constexpr const char* kCreatedFoldersSection = "Created Folders";
+inline constexpr const char* kCreatedKeysSection = "Created Keys";
+inline constexpr const char* kValuesSection = "Values";
+inline constexpr const char* kSharedFilesSection = "Shared Files";
+
+// A value of a registry key as [Values] names it: the key's name (root first), two
+// backslashes and the value's name ("" for the key's default value). No key name holds two
+// backslashes in a row, so the first pair is where the value's name begins.
+std::string ValueLogKey(const std::string& key, const std::string& valueName);
+// The key's name and the value's name; false when the text holds no pair of backslashes.
+bool SplitValueLogKey(const std::string& logKey, std::string& key, std::string& valueName);
+
+// The text can stand as a key of the log: an INI line would cut or change a key that holds
+// "=" or a line break, or begins or ends with a blank.
+bool FitsLogKey(const std::string& key);
 
 class UninstallLog {
 public:
@@ -46,11 +75,12 @@ public:
     bool Remove() const;
 
     // Writes key= into section; the line is in the file when the call returns. A refused
-    // write throws EOSError "Unable to write to <file>".
-    void Write(const std::string& section, const std::string& key) const;
-    void WriteFile(const std::string& key) const { Write(kFilesSection, key); }
-    void WriteFolder(const std::string& key) const { Write(kFolderSection, key); }
-    void WriteRegistry(const std::string& key) const { Write(kRegistrySection, key); }
+    // write throws EOSError "Unable to write to <file>". A key that the file cannot hold
+    // (see FitsLogKey) is not written: false, and the setup log says so.
+    bool Write(const std::string& section, const std::string& key) const;
+    bool WriteFile(const std::string& key) const { return Write(kFilesSection, key); }
+    bool WriteFolder(const std::string& key) const { return Write(kFolderSection, key); }
+    bool WriteRegistry(const std::string& key) const { return Write(kRegistrySection, key); }
     // "Title" of section "Name".
     void WriteTitle(const std::string& title) const;
 
@@ -62,6 +92,10 @@ public:
     std::vector<std::string> Files() const { return ReadKeys(kFilesSection); }
     std::vector<std::string> Folders() const { return ReadKeys(kFolderSection); }
     std::vector<std::string> RegistryKeys() const { return ReadKeys(kRegistrySection); }
+    std::vector<std::string> CreatedFolders() const { return ReadKeys(kCreatedFoldersSection); }
+    std::vector<std::string> CreatedKeys() const { return ReadKeys(kCreatedKeysSection); }
+    std::vector<std::string> Values() const { return ReadKeys(kValuesSection); }
+    std::vector<std::string> SharedFiles() const { return ReadKeys(kSharedFilesSection); }
 
 private:
     std::string file_;

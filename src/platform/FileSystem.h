@@ -17,6 +17,10 @@ inline constexpr uint32_t faVolumeID = 0x08;
 inline constexpr uint32_t faDirectory = 0x10;
 inline constexpr uint32_t faArchive = 0x20;
 inline constexpr uint32_t faNormal = 0x80;
+// A symbolic link or junction: the entry is the link itself. With faDirectory it stands for a
+// folder (RemoveDirectory removes the link, never what it points to); without, for a file
+// (DeleteFile removes the link).
+inline constexpr uint32_t faReparsePoint = 0x400;
 inline constexpr uint32_t faAnyFile = 0x3F;
 // GetAttributes' answer for a path that does not exist or cannot be read.
 inline constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;

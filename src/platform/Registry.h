@@ -28,6 +28,10 @@ public:
     // A REG_DWORD value; std::nullopt when the value is missing or of another type.
     virtual std::optional<uint32_t> ReadInteger(const std::string& name) = 0;
     virtual bool ValueExists(const std::string& name) = 0;
+    // Removes one value; true when it is gone (also when it was not there).
+    virtual bool DeleteValue(const std::string& name) = 0;
+    // The names of the key's values, in no promised order ("" for the default value).
+    virtual std::vector<std::string> ValueNames() = 0;
 };
 
 class Registry {

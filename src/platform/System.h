@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tarnwick::platform {
@@ -25,6 +26,18 @@ public:
     virtual bool SetPrivilege(const std::string& name, bool enable) = 0;
     // ExitWindowsEx: true when the request was accepted. The host backend records it.
     virtual bool ExitWindowsEx(uint32_t flags) = 0;
+    // %NAME% references of the process's environment replaced by their values (registry
+    // values of type REG_EXPAND_SZ hold them); the text as it stands where there is no
+    // environment to ask.
+    virtual std::string ExpandEnvironment(const std::string& text) { return text; }
+    // Text of the ANSI code page in the OEM code page, which the command interpreter reads
+    // batch files in; nullopt when a character has no OEM form. Plain ASCII is the same in
+    // both.
+    virtual std::optional<std::string> AnsiToOem(const std::string& text) {
+        for (char c : text)
+            if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+        return text;
+    }
 };
 
 }  // namespace tarnwick::platform

@@ -4,6 +4,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Platform.h"
+#include "startup/SetupLog.h"
 #include "utilities/ShellUtils.h"
 
 namespace tarnwick::uninstall {
@@ -34,7 +35,7 @@ std::string BatchQuoted(const std::string& text) {
     return quoted + "\"";
 }
 
-std::vector<std::string> SelfRemovalScriptLines(const std::string& installDir) {
+std::vector<std::string> SelfRemovalScriptLines(const std::string& installDir, size_t removedLevels) {
     std::vector<std::string> lines{"Rem Goto Drive of Installed Files."};
     std::string rest = utilities::ShortPathName(installDir);
     const auto drive = utilities::SplitFirst(rest, '\\');
@@ -44,24 +45,37 @@ std::vector<std::string> SelfRemovalScriptLines(const std::string& installDir) {
     }
     lines.push_back(drive);
     lines.push_back("cd\\");
-    std::string last;
+    std::vector<std::string> names;
     while (rest.find('\\') != std::string::npos) {
-        last = utilities::SplitFirst(rest, '\\');
-        AddEnterLines(lines, last);
+        names.push_back(utilities::SplitFirst(rest, '\\'));
+        AddEnterLines(lines, names.back());
     }
     lines.push_back("del " + BatchQuoted("setup.exe"));
-    if (!last.empty()) {
+    // The folder itself, then each parent the installation made, from the nearest up.
+    for (size_t up = 0; up < names.size() && up < removedLevels; ++up) {
         lines.push_back("cd..");
-        lines.push_back("rd " + BatchQuoted(utilities::ShortPathName(last)));
+        const auto& name = names[names.size() - 1 - up];
+        lines.push_back("rd " + BatchQuoted(up == 0 ? utilities::ShortPathName(name) : name));
     }
     lines.push_back("exit");
     return lines;
 }
 
-std::string WriteSelfRemovalScript(const std::string& installDir) {
+std::string WriteSelfRemovalScript(const std::string& installDir, size_t removedLevels) {
     const auto path = SelfRemovalScriptPath();
     std::string text;
-    for (const auto& line : SelfRemovalScriptLines(installDir)) text += line + "\r\n";
+    for (const auto& line : SelfRemovalScriptLines(installDir, removedLevels)) {
+        const auto oem = platform::Sys().AnsiToOem(line);
+        if (!oem) {
+            // The command interpreter could not find this folder by its name: the script
+            // deletes nothing.
+            startup::LogAction("note", installDir, "the folder's name has no form in the OEM code page; "
+                                                   "setup.exe and the folder stay after the uninstall");
+            text = "exit\r\n";
+            break;
+        }
+        text += *oem + "\r\n";
+    }
     auto file = platform::Files().Open(path, platform::OpenMode::Create);
     if (!file) throw EFCreateError(path);
     const auto size = static_cast<int32_t>(text.size());
@@ -70,8 +84,8 @@ std::string WriteSelfRemovalScript(const std::string& installDir) {
     return path;
 }
 
-void StartSelfRemovalScript(const std::string& scriptPath, bool uninstallRan) {
-    if (!uninstallRan || scriptPath.empty()) return;
+void StartSelfRemovalScript(const std::string& scriptPath, bool uninstallRan, bool folderSpared) {
+    if (!uninstallRan || folderSpared || scriptPath.empty()) return;
     utilities::ShellOpen(utilities::WindowsDir() + "\\temp\\" + kSelfRemovalScriptName, utilities::lmHidden);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tarnwick::uninstall {
 
@@ -47,6 +48,9 @@ public:
     virtual void ProcessMessages() = 0;
     // The confirmation box (question icon, buttons Yes, No and All) with this text.
     virtual TConfirmAnswer ConfirmDelete(const std::string& message) = 0;
+    // What the run left in place and why, one line each, once before the wizard closes
+    // (only when there is something to tell).
+    virtual void ReportKept(const std::vector<std::string>& lines) { (void)lines; }
     // Closes the wizard; the program then ends.
     virtual void CloseWizard() = 0;
 };

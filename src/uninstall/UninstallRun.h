@@ -27,6 +27,17 @@ inline constexpr const char* kConfirmLine3 = "Delete Anyway?";
 inline constexpr const char* kRemoveCaptionDone = "Close";
 inline constexpr const char* kRunDoneBannerLine2 = "All Files,Folders and Icons Removed";
 
+// Something the run left in place on purpose, and why ("a folder of Windows or of the user",
+// "still used by 1 other installation(s)", ...). Damaged: the log key could not have come
+// from an install run.
+struct KeptItem {
+    std::string Item;
+    std::string Why;
+    bool Damaged = false;
+
+    bool operator==(const KeptItem&) const = default;
+};
+
 // What the run did, for the caller and for tests; the page has shown it as it went.
 struct UninstallResult {
     // The "Files" list held keys, so the four passes ran.
@@ -34,10 +45,17 @@ struct UninstallResult {
     // ProgressBar2's maximum: two steps per "Files" key, one in each of the first two
     // passes, so that the bar fills exactly.
     int ProgressMaximum = 0;
-    // Items the safety rules left alone, one line each ("*.* of C:\WINDOWS\", ...).
-    std::vector<std::string> Spared;
+    // What the rules left alone, in the order the run met it.
+    std::vector<KeptItem> Kept;
     bool RegistrationDeleted = false;
+    // The installation directory (which the installation created) was removed.
     bool TreeRemoved = false;
+    // The installation directory is a folder of Windows or of the user (or holds one):
+    // nothing in it was touched, its registration stays, and no self-removal script may run.
+    bool InstallDirSpared = false;
+
+    // Kept items as "item: why" lines.
+    std::vector<std::string> KeptLines() const;
 };
 
 // The text of the confirmation box for file key.

@@ -1,12 +1,14 @@
 #include "uninstall/UninstallStart.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "install/UninstallLog.h"
 #include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "startup/RunMode.h"
-#include "uninstall/ProtectedFolders.h"
+#include "install/ProtectedFolders.h"
+#include "startup/SetupLog.h"
 #include "uninstall/SelfRemoval.h"
 #include "utilities/ShellUtils.h"
 
@@ -21,6 +23,21 @@ bool LogExists(const std::string& directory) {
 
 std::string TitleOfLog(const std::string& directory) {
     return install::UninstallLog::InDirectory(directory).ReadTitle();
+}
+
+// How many folders the script may remove once they are empty: the installation directory
+// when the installation created it, and then each parent above it that it created too.
+size_t RemovedLevels(const UninstallTarget& target) {
+    const auto created = install::UninstallLog::InDirectory(target.StartDir).CreatedFolders();
+    const auto made = [&](const std::string& folder) {
+        return std::any_of(created.begin(), created.end(),
+                           [&](const std::string& one) { return install::SameFolder(one, folder); });
+    };
+    size_t levels = 0;
+    for (auto folder = target.WorkDir; folder.size() > 3 && made(folder);
+         folder = FolderPart(WithoutTrailingBackslash(folder)))
+        ++levels;
+    return levels;
 }
 
 }  // namespace
@@ -50,7 +67,7 @@ UninstallTarget FindInstallation(const startup::CommandLine& args) {
         title = TitleOfLog(directory);
     }
     // The log that the run reads decides which installation goes.
-    if (logHere && !SameFolder(directory, startDir)) directory = startDir;
+    if (logHere && !install::SameFolder(directory, startDir)) directory = startDir;
 
     target.Title = title;
     target.StartDir = startDir;
@@ -68,7 +85,13 @@ UninstallStart StartUninstallMode(const startup::CommandLine& args) {
         return start;
     }
     start.RemoveOffered = true;
-    start.ScriptPath = WriteSelfRemovalScript(start.Target.WorkDir);
+    const auto& directory = start.Target.WorkDir;
+    if (install::ProtectedFolders::OfThisMachine().HoldsProtected(directory)) {
+        // The uninstall leaves such a folder alone, and so does the script: none is written.
+        startup::LogAction("note", directory, "a folder of Windows or of the user: no self-removal script");
+        return start;
+    }
+    start.ScriptPath = WriteSelfRemovalScript(directory, RemovedLevels(start.Target));
     return start;
 }
 

@@ -74,8 +74,16 @@ bool TMPDelTree::RemoveFolder(const std::string& Dir) {
     bool result = true;
     const auto folder = Dir + "\\";
     for (const auto& entry : files.Find(folder + "*.*", kFolderSearch)) {
+        if (entry.Name == "." || entry.Name == "..") continue;
+        if ((entry.Attr & platform::faReparsePoint) && (entry.Attr & platform::faDirectory)) {
+            // A link or junction goes as the link: what it points at is not part of the tree.
+            if (!files.RemoveDirectory(folder + entry.Name)) {
+                ReportError(kDelTreeCannotDeleteDirectory, folder + entry.Name);
+                result = false;
+            }
+            continue;
+        }
         if (entry.Attr & platform::faDirectory) {
-            if (entry.Name == "." || entry.Name == "..") continue;
             result = RemoveFolder(folder + entry.Name) && result;
             if (cancelled_) return false;
             continue;
@@ -90,7 +98,8 @@ bool TMPDelTree::RemoveFolder(const std::string& Dir) {
                 return false;
             }
         }
-        files.SetAttributes(fileName, 0);
+        // A link to a file is deleted as it is: its attributes might be the target's.
+        if (!(entry.Attr & platform::faReparsePoint)) files.SetAttributes(fileName, 0);
         if (!files.DeleteFile(fileName)) {
             ReportError(kDelTreeCannotDeleteFile, fileName);
             return false;

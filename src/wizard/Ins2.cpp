@@ -19,6 +19,9 @@ namespace tarnwick::wizard {
 
 namespace {
 
+// How many of the items an uninstall left in place its closing box names.
+constexpr size_t kKeptLinesShown = 12;
+
 // A round status mark of 12 x 12 pixels in one colour on white (white is the transparent
 // colour of the bottom-left pixel).
 ui::TPictureRef StatusMarkPicture(ui::TColor color) {
@@ -177,6 +180,17 @@ public:
             case ui::ModalResult::All: return uninstall::TConfirmAnswer::caAll;
             default: return uninstall::TConfirmAnswer::caClosed;
         }
+    }
+    void ReportKept(const std::vector<std::string>& lines) override {
+        for (const auto& line : lines)
+            if (w_.OnUninstallStatus) w_.OnUninstallStatus("Left in place: " + line);
+        // A silent run has said it in the setup log; the user at the window reads it here.
+        if (w_.WindowsFilesAnswer) return;
+        std::string text = "These items were left in place:\r\r";
+        const size_t shown = std::min<size_t>(lines.size(), kKeptLinesShown);
+        for (size_t i = 0; i < shown; ++i) text += lines[i] + "\r";
+        if (lines.size() > shown) text += "... and " + std::to_string(lines.size() - shown) + " more (see the setup log)\r";
+        ui::CurrentDialogs().ShowMessage(text);
     }
     void CloseWizard() override { w_.TForm::Close(); }
 
@@ -709,7 +723,7 @@ void TDisplayScreen::BuildReadySummary() {
 void TDisplayScreen::Next1Click() {
     const int page = Page();
     if (page == wpDestination) {
-        const std::string refusal = install::InstallDirectoryRefusal(Main_Dir->Text());
+        const std::string refusal = install::InstallDirectoryRefusal(Main_Dir->Text(), TextInfo1->Caption());
         if (!refusal.empty()) {
             ui::CurrentDialogs().MessageDlg(refusal, ui::MsgType::Warning, ui::MsgButtons::Ok);
             return;
@@ -825,7 +839,8 @@ void TDisplayScreen::FormDestroy() {
     }
     if (startup::UninstallMode) {
         try {
-            uninstall::StartSelfRemovalScript(uninstallStart_.ScriptPath, uninstallRan_);
+            uninstall::StartSelfRemovalScript(uninstallStart_.ScriptPath, uninstallRan_,
+                                              uninstallResult_.InstallDirSpared);
         } catch (...) {
             // Starting the script fails silently.
         }

@@ -86,7 +86,7 @@ int TDisplayScreen::RunSilent() {
     }
     // The licence counts as accepted; the directory is the script's unless one was given.
     if (!PresetDir.empty()) SetMainDir(PresetDir);
-    if (const auto refusal = install::InstallDirectoryRefusal(Main_Dir->Text()); !refusal.empty()) {
+    if (const auto refusal = install::InstallDirectoryRefusal(Main_Dir->Text(), TextInfo1->Caption()); !refusal.empty()) {
         startFailure_ = refusal;
         startup::LogAction("error", Main_Dir->Text(), refusal);
         TForm::Close();

@@ -9,6 +9,7 @@
 #include "install/InstallDirectory.h"
 #include "install/SafeCopy.h"
 #include "install/ScriptEntries.h"
+#include "install/UninstallLog.h"
 #include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "startup/InstallPlan.h"
@@ -225,31 +226,73 @@ TEST_F(InstallTest, ScriptEntryFieldsComeFromTheLeft) {
 
 TEST_F(InstallTest, InstallationDirectoryMustBeAFolderOfItsOwn) {
     const auto drive = startup::WindowsDrive();
+    const auto letter = drive.substr(0, 1);
+    const std::string programFiles = drive + "Program Files";
+    windows.CreateDirectories(programFiles + "\\Common Files");
+    windows.CreateDirectories(windowsDir + "\\Temp");
+    const auto shortProgramFiles = utilities::ShortPathName(programFiles);
+    // Another installation's folder, with its log.
+    const std::string other = drive + "Other App\\";
+    windows.CreateDirectories(other);
+    UninstallLog::InDirectory(other).WriteTitle("Other 2.0");
+    // A user whose documents live below C:\Home.
+    windows.CreateDirectories(drive + "Home\\Ann\\Documents");
+    const char* shellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    platform::Reg().OpenKey(platform::RootKey::CurrentUser, shellFolders, true)
+        ->WriteString("Tarnwick Test Documents", drive + "Home\\Ann\\Documents");
     const struct {
         std::string dir;
-        bool accepted;
+        const char* reason;  // a part of the refusal; nullptr: accepted
     } cases[] = {
-        {drive, false},
-        {drive.substr(0, 2), false},
-        {windowsDir, false},
-        {windowsDir + "\\", false},
-        {LowerCaseAscii(windowsDir), false},
-        {drive + "Program Files", false},
-        {drive + "PROGRAM FILES\\", false},
-        {drive + "Program Files\\Vendor\\..\\", false},
-        {drive + "Program Files\\Viewer\\", true},
-        {drive + "Viewer", true},
-        {windowsDir + "\\Viewer\\", true},
-        {"Viewer\\", false},
-        {"", false},
+        {drive, "root of the drive"},
+        {drive.substr(0, 2), "not a full folder path"},
+        {windowsDir, "Windows directory"},
+        {windowsDir + "\\", "Windows directory"},
+        {LowerCaseAscii(windowsDir), "Windows directory"},
+        {programFiles, "Program Files folder"},
+        {drive + "PROGRAM FILES\\", "Program Files folder"},
+        {drive + "Program Files\\Vendor\\..\\", "Program Files folder"},
+        // Folders of Windows, of other programs and of the user, however they are spelt.
+        {programFiles + "\\Common Files", "keep their own files there"},
+        {shortProgramFiles + "\\Common Files\\", "keep their own files there"},
+        {windowsDir + "\\System32", "keep their own files there"},
+        {windowsDir + "\\Temp\\", "keep their own files there"},
+        {windowsDir + "\\Favorites", "keep their own files there"},
+        {windowsDir + "\\Start Menu\\Programs\\StartUp", "keep their own files there"},
+        {"\\\\?\\" + programFiles + "\\Common Files", "keep their own files there"},
+        {"\\\\localhost\\" + letter + "$\\" + programFiles.substr(3) + "\\Common Files", "keep their own files there"},
+        {drive + "/" + programFiles.substr(3) + "/Common Files/", "keep their own files there"},
+        {programFiles + ".\\Common Files. \\", "keep their own files there"},
+        {drive + "Documents and Settings", "keep their own files there"},
+        {drive + "Program Files\\..\\Program Files\\Common Files\\..", "Program Files folder"},
+        {windowsDir + "\\Start Menu\\..", "Windows directory"},
+        // A folder that holds one of them.
+        {drive + "Home", "it holds"},
+        {other, "holds the installation of \"Other 2.0\""},
+        {drive + "foo:bar", "character that folder names cannot hold"},
+        {drive + std::string(2044, 'x'), "longer than Windows allows"},
+        {drive + "Program Files\\Viewer\\", nullptr},
+        {drive + "Viewer", nullptr},
+        {windowsDir + "\\Viewer\\", nullptr},
+        {"Viewer\\", "not a full folder path"},
+        {"", "not a full folder path"},
     };
     for (const auto& c : cases) {
-        const auto refusal = InstallDirectoryRefusal(c.dir);
-        EXPECT_EQ(refusal.empty(), c.accepted) << c.dir << ": " << refusal;
-        if (!c.accepted) {
-            EXPECT_NE(refusal.find("Please choose"), std::string::npos) << refusal;
+        const auto refusal = InstallDirectoryRefusal(c.dir, "Viewer 1.0");
+        if (!c.reason) {
+            EXPECT_EQ(refusal, "") << c.dir;
+            continue;
         }
+        EXPECT_NE(refusal.find(c.reason), std::string::npos) << c.dir << ": " << refusal;
+        EXPECT_NE(refusal.find("Please choose"), std::string::npos) << refusal;
     }
+    // The same installation may go into its own folder again.
+    EXPECT_EQ(InstallDirectoryRefusal(other, "Other 2.0"), "");
+#ifndef _WIN32
+    // A network folder is a folder like any other (Wine would look for the server).
+    EXPECT_EQ(InstallDirectoryRefusal("\\\\server\\share\\app", "Viewer 1.0"), "");
+#endif
+    platform::Reg().OpenKey(platform::RootKey::CurrentUser, shellFolders, false)->DeleteValue("Tarnwick Test Documents");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "InstallTestSupport.h"
 #include "install/RegisterUninstall.h"
+#include "install/SharedFiles.h"
 #include "install/UninstallLog.h"
 #include "platform/PathText.h"
 #include "platform/Platform.h"
@@ -83,6 +84,10 @@ TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
     EXPECT_TRUE(page.Failures.empty());
 
     EXPECT_EQ(LogLines(), Expand(std::vector<std::string>{
+                              "[Created Folders]",
+                              "<I>=",
+                              "<I>Help\\=",
+                              "<I>Data\\=",
                               "[Files]",
                               "<I>*.*=",
                               "<I>Help\\*.*=",
@@ -103,6 +108,14 @@ TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
                               "<SD>TwkTest Vendor=",
                               "<SP>TwkTest Vendor\\Viewer=",
                               "<SP>TwkTest Vendor=",
+                              // Counted under SharedDLLs; the registry keys made on the way.
+                              "[Shared Files]",
+                              "<W>\\System\\TWKTEST.DLL=",
+                              "<W>\\Fonts\\TWKTEST.TTF=",
+                              "[Created Keys]",
+                              "HKEY_LOCAL_MACHINE\\Software\\TwkTest=",
+                              "HKEY_CURRENT_USER\\Software\\TwkTest=",
+                              "HKEY_CLASSES_ROOT\\.twktest=",
                               "[Registry]",
                               "HKEY_LOCAL_MACHINE\\Software\\TwkTest\\Settings=",
                               "HKEY_CURRENT_USER\\Software\\TwkTest\\Settings=",
@@ -166,6 +179,12 @@ TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
     EXPECT_EQ(page.EventsStarting("label 1 Creating Directories .. ").size(), 2u);
     EXPECT_EQ(page.EventsStarting("label 1 Installing : readme.txt").size(), 2u);
 
+    // Each file of the Windows folders counted once.
+    for (const char* name : {"\\System\\TWKTEST.DLL", "\\Fonts\\TWKTEST.TTF"}) {
+        auto counts = platform::Reg().OpenKey(RootKey::LocalMachine, install::kSharedDllsKey, false);
+        ASSERT_NE(counts, nullptr);
+        EXPECT_EQ(counts->ReadInteger(windowsDir + name), std::optional<uint32_t>(1)) << name;
+    }
     for (RootKey root : {RootKey::LocalMachine, RootKey::CurrentUser}) platform::Reg().DeleteKey(root, "Software\\TwkTest");
     platform::Reg().DeleteKey(RootKey::ClassesRoot, ".twktest");
 }
@@ -181,8 +200,10 @@ TEST_F(InstallTest, DirectoryWithoutFinalBackslashKeepsTheLogInside) {
     ASSERT_TRUE(Run().Completed) << (page.Failures.empty() ? "" : page.Failures[0]);
     EXPECT_TRUE(windows.Exists(installDir + "uninstaller.cfg"));
     EXPECT_FALSE(windows.Exists(installDir.substr(0, installDir.size() - 1) + "uninstaller.cfg"));
-    EXPECT_EQ(LogLines(), Expand(std::vector<std::string>{"[Files]", "<W>\\System\\TWKFIRST.DLL=", "<I>*.*=",
-                                                          "[Name]", "Title=Tarnwick Test Viewer"}));
+    EXPECT_EQ(LogLines(), Expand(std::vector<std::string>{"[Created Folders]", "<I>=", "[Files]",
+                                                          "<W>\\System\\TWKFIRST.DLL=", "<I>*.*=", "[Shared Files]",
+                                                          "<W>\\System\\TWKFIRST.DLL=", "[Name]",
+                                                          "Title=Tarnwick Test Viewer"}));
 }
 
 // A folder that held files before the run is not the installation's to empty: its files
@@ -207,6 +228,8 @@ TEST_F(InstallTest, ExistingInstallationDirectoryLogsEachFile) {
                               "<I>install.cfg=",
                               "<I>finstall.cfg=",
                               "<I>logo.bmp=",
+                              "[Created Folders]",
+                              "<I>Fresh\\=",
                               "[Name]",
                               "Title=Tarnwick Test Viewer",
                           }));

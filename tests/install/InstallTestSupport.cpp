@@ -1,5 +1,7 @@
 #include "InstallTestSupport.h"
 
+#include "install/SharedFiles.h"
+
 #include "platform/Platform.h"
 #include "startup/InstallPlan.h"
 #include "startup/Workspace.h"
@@ -37,10 +39,13 @@ void InstallTest::SetUp() {
 }
 
 void InstallTest::TearDown() {
+    auto counts = platform::Reg().OpenKey(platform::RootKey::LocalMachine, kSharedDllsKey, false);
     for (const auto& path : leftovers_) {
         platform::Files().SetAttributes(path, 0);
         platform::Files().DeleteFile(path);
         platform::Files().RemoveDirectory(path);
+        // A file the run put into a Windows folder was counted there.
+        if (counts) counts->DeleteValue(path);
     }
     for (const auto& tree : trees_) tarnwick::test::RemoveTree(tree);
     platform::Reg().DeleteKey(platform::RootKey::LocalMachine,

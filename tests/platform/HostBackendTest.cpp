@@ -372,7 +372,8 @@ TEST_F(VirtualWindowsTest, FolderChangesMadeFromOutsideAreSeenByTheNextCall) {
          },
          [&](const std::string& s) {
              EXPECT_EQ(files.GetAttributes(s + "box\\in.txt"), kInvalidAttributes);
-             EXPECT_EQ(files.GetAttributes(s + "box"), faArchive);
+             // It is seen as the link it is: a link to a folder, never entered.
+             EXPECT_EQ(files.GetAttributes(s + "box"), faReparsePoint | faDirectory);
              EXPECT_EQ(windows.ReadFileText(s + "real\\in.txt"), "1");
          }},
     };

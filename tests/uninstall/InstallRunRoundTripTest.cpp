@@ -108,8 +108,9 @@ TEST_F(InstallRunRoundTrip, SampleApplicationInstalledAndRemovedAgain) {
     EXPECT_TRUE(result.TreeRemoved);
     EXPECT_TRUE(result.RegistrationDeleted);
     // The only thing spared: the Quick Launch folder, empty now, which Windows keeps.
-    EXPECT_EQ(result.Spared, std::vector<std::string>{utilities::WindowsDir() +
-                                                      "\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch\\"});
+    // Nothing to tell: the user's group subfolder is no news, and the empty Quick Launch
+    // folder stays without a word.
+    EXPECT_EQ(result.KeptLines(), std::vector<std::string>{});
     EXPECT_EQ(page.Steps, 2 * static_cast<int>(logFiles.size()));
 
     const auto after = ListRoot(windows.Root());

@@ -24,8 +24,8 @@ protected:
     ViewerInstallation viewer;
 };
 
-// What a run leaves on purpose: the parents the install run created for its registry keys
-// (they are not in the log) and the self-removal script in the temporary folder.
+// What a run leaves on purpose: what the user added where it stays, and the self-removal
+// script in the temporary folder. The registry is as it was.
 void ExpectOnlyIntendedChanges(const RootListing& before, const RootListing& after,
                                const std::map<std::string, std::string>& userFiles) {
     auto expectedFiles = before.Files;
@@ -35,11 +35,7 @@ void ExpectOnlyIntendedChanges(const RootListing& before, const RootListing& aft
                                                       : "missing script";
     EXPECT_EQ(after.Files, expectedFiles);
 
-    auto expectedRegistry = before.Registry;
-    expectedRegistry["[HKEY_LOCAL_MACHINE\\Software\\Viewer]"];
-    expectedRegistry["[HKEY_CURRENT_USER\\Software\\Viewer]"];
-    expectedRegistry["[HKEY_CLASSES_ROOT\\.viewer]"];
-    EXPECT_EQ(after.Registry, expectedRegistry);
+    EXPECT_EQ(after.Registry, before.Registry);
 }
 
 TEST_F(RoundTripTest, StartedInTheInstallationDirectoryRemovesEverythingItInstalled) {
@@ -47,8 +43,8 @@ TEST_F(RoundTripTest, StartedInTheInstallationDirectoryRemovesEverythingItInstal
     const auto before = ListRoot(windows.Root());
     viewer.Install(windows);
     // The user adds files: directly in a folder the installation filled (they go with its
-    // "*.*" key), in a subfolder of it (kept) and in the installation directory (which
-    // goes as a whole).
+    // "*.*" key) and in subfolders of their own (kept, and so are the folders that hold
+    // them).
     windows.CreateDirectories(viewer.DataDir + "Notes");
     windows.WriteFileBytes(viewer.DataDir + "Notes\\mine.txt", "user notes");
     windows.WriteFileBytes(viewer.DataDir + "scratch.txt", "user scratch");
@@ -73,12 +69,19 @@ TEST_F(RoundTripTest, StartedInTheInstallationDirectoryRemovesEverythingItInstal
     EXPECT_TRUE(page.Closed);
     EXPECT_EQ(page.Questions.size(), 1u);
     EXPECT_TRUE(result.RegistrationDeleted);
-    EXPECT_TRUE(result.TreeRemoved);
-    EXPECT_FALSE(windows.Exists(viewer.InstallDir));
+    EXPECT_FALSE(result.TreeRemoved);
+    EXPECT_EQ(result.KeptLines(), std::vector<std::string>{viewer.InstallDir +
+                                                           "Help\\Mine\\: not made by this installation (the user's own folder)"});
+    EXPECT_FALSE(windows.Exists(viewer.InstallDir + "viewer.exe"));
     EXPECT_FALSE(windows.Exists(viewer.StartMenu + "Viewer"));
     const auto after = ListRoot(windows.Root());
     ExpectOnlyIntendedChanges(before, after,
-                              {{"c/Program Files/Viewer Data", "<dir>"},
+                              {{"c/Program Files/Viewer", "<dir>"},
+                               {"c/Program Files/Viewer/Help", "<dir>"},
+                               {"c/Program Files/Viewer/Help/Mine", "<dir>"},
+                               {"c/Program Files/Viewer/Help/Mine/own.txt",
+                                installed.Files.at("c/Program Files/Viewer/Help/Mine/own.txt")},
+                               {"c/Program Files/Viewer Data", "<dir>"},
                                {"c/Program Files/Viewer Data/Notes", "<dir>"},
                                {"c/Program Files/Viewer Data/Notes/mine.txt",
                                 installed.Files.at("c/Program Files/Viewer Data/Notes/mine.txt")},

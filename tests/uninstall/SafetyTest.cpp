@@ -9,7 +9,7 @@
 #include "install/UninstallLog.h"
 #include "platform/PathText.h"
 #include "platform/Platform.h"
-#include "uninstall/ProtectedFolders.h"
+#include "install/ProtectedFolders.h"
 #include "uninstall/RegistryRemoval.h"
 #include "uninstall/UninstallRun.h"
 #include "utilities/ShellUtils.h"
@@ -46,7 +46,10 @@ protected:
                                           const std::vector<std::pair<std::string, std::string>>& lines,
                                           RecordingPage& page) {
         windows.CreateDirectories(logDir);
-        WriteLog(install::UninstallLog::InDirectory(logDir).File(), lines);
+        // The log's directory counts as made by the installation (unless it is protected).
+        auto all = lines;
+        all.insert(all.begin(), {"Created Folders", WithTrailingBackslash(logDir)});
+        WriteLog(install::UninstallLog::InDirectory(logDir).File(), all);
         return uninstall::removeClick(page, {"Viewer 1.0", WithTrailingBackslash(logDir), WithTrailingBackslash(logDir)});
     }
 
@@ -111,8 +114,8 @@ TEST_F(SafetyTest, MaskKeyIsNeverAppliedToASystemOrShellFolder) {
     // spelling of a folder once, letter case ignored).
     std::set<std::string> distinct;
     for (const auto& line : lines) distinct.insert(LowerCaseAscii(line.second));
-    EXPECT_EQ(result.Spared.size(), distinct.size() - 1);
-    EXPECT_GE(result.Spared.size(), ProtectedList().size());
+    EXPECT_EQ(result.Kept.size(), distinct.size() - 1);
+    EXPECT_GE(result.Kept.size(), ProtectedList().size());
 }
 
 TEST_F(SafetyTest, EmptySystemAndShellFoldersAreNotRemoved) {
@@ -196,25 +199,37 @@ TEST_F(SafetyTest, KeyHoldingSubkeysOfOthersStaysItsOwnGo) {
     // Plugins holds another program's key: it stays, with that key; its own subkey goes.
     EXPECT_TRUE(reg.KeyExists(RootKey::LocalMachine, "Software\\Shared\\Plugins\\Other"));
     EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, "Software\\Shared\\Plugins\\Viewer"));
-    EXPECT_EQ(result.Spared, std::vector<std::string>{"HKEY_LOCAL_MACHINE\\Software\\Shared\\Plugins"});
+    EXPECT_EQ(result.Kept, (std::vector<uninstall::KeptItem>{{"HKEY_LOCAL_MACHINE\\Software\\Shared\\Plugins",
+                                                              "holds keys this installation did not create", false}}));
 }
 
-TEST_F(SafetyTest, RegistrationOfAnotherInstallationUnderTheSameTitleStays) {
-    const std::string second = "C:\\Program Files\\Viewer2\\";
-    windows.CreateDirectories(second);
-    install::UninstallLog::InDirectory(second).WriteFile(second + "*.*");
+TEST_F(SafetyTest, OnlyARegistrationThatNamesThisInstallationGoes) {
     const std::string key = "Software\\Microsoft\\Windows\\currentversion\\uninstall\\Viewer 1.0";
-    platform::Reg().OpenKey(RootKey::LocalMachine, key, true)->WriteString("UninstallString", "\"" + second + "setup.exe\" Viewer 1.0");
-    RecordingPage page;
-    const auto result = RunWithLog(dir, {{"Files", dir + "*.*"}}, page);
-    EXPECT_FALSE(result.RegistrationDeleted);
-    EXPECT_TRUE(platform::Reg().KeyExists(RootKey::LocalMachine, key));
-
-    // A registration whose folder holds no log (the folder is gone) is this one's, stale.
-    platform::Files().DeleteFile(install::UninstallLog::InDirectory(second).File());
-    RecordingPage again;
-    EXPECT_TRUE(RunWithLog(dir, {{"Files", dir + "*.*"}}, again).RegistrationDeleted);
-    EXPECT_FALSE(platform::Reg().KeyExists(RootKey::LocalMachine, key));
+    const struct {
+        const char* command;
+        std::string location;
+        bool goes;
+    } cases[] = {
+        // Another installation under the same title, with or without a log in its folder.
+        {"\"C:\\Program Files\\Viewer2\\setup.exe\" Viewer 1.0", "", false},
+        {"\"C:\\Program Files\\Viewer2\\setup.exe\" Viewer 1.0", "C:\\Program Files\\Viewer2\\", false},
+        {"", "", false},
+        // This one, by its command (any spelling of the folder) or by its location.
+        {"C:\\PROGRA~1\\Viewer\\setup.exe Viewer 1.0", "", true},
+        {"\"C:\\Elsewhere\\setup.exe\" Viewer 1.0", "C:\\Program Files\\Viewer", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        auto registration = platform::Reg().OpenKey(RootKey::LocalMachine, key, true);
+        registration->WriteString("UninstallString", c.command);
+        if (!c.location.empty()) registration->WriteString("InstallLocation", c.location);
+        registration.reset();
+        RecordingPage page;
+        const auto result = RunWithLog(dir, {{"Files", dir + "*.*"}}, page);
+        EXPECT_EQ(result.RegistrationDeleted, c.goes);
+        EXPECT_EQ(platform::Reg().KeyExists(RootKey::LocalMachine, key), !c.goes);
+        platform::Reg().DeleteKey(RootKey::LocalMachine, key);
+    }
 }
 
 TEST_F(SafetyTest, EmptyTitleNeverDeletesTheWholeUninstallKey) {

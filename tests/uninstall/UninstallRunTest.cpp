@@ -41,7 +41,9 @@ TEST_F(UninstallRunTest, PageShowsEveryStepStatusAndProgress) {
     windows.CreateDirectories(w + "\\Start Menu\\Programs\\Viewer");
     windows.WriteFileBytes(dir + "Help\\a.hlp", "a");
     windows.WriteFileBytes(w + "\\Start Menu\\Programs\\Viewer\\Viewer.lnk", "lnk");
-    WriteLog(Log(), {{"Files", dir + "Help\\*.*"},
+    WriteLog(Log(), {{"Created Folders", dir},
+                     {"Created Folders", dir + "Help\\"},
+                     {"Files", dir + "Help\\*.*"},
                      {"Files", w + "\\Start Menu\\Programs\\Viewer\\Viewer.lnk"},
                      {"Folder", w + "\\Start Menu\\Programs\\Viewer"},
                      {"Registry", "HKEY_CURRENT_USER\\Software\\Viewer\\Settings"}});
@@ -115,7 +117,8 @@ TEST_F(UninstallRunTest, LogWithoutFilesSectionStillRemovesRegistrationAndDirect
         Register();
         platform::Reg().OpenKey(platform::RootKey::CurrentUser, "Software\\Viewer\\Settings", true);
         if (logPresent)
-            WriteLog(Log(), {{"Folder", w + "\\Start Menu\\Programs\\Viewer"},
+            WriteLog(Log(), {{"Created Folders", dir},
+                             {"Folder", w + "\\Start Menu\\Programs\\Viewer"},
                              {"Registry", "HKEY_CURRENT_USER\\Software\\Viewer\\Settings"}});
 
         RecordingPage page;
@@ -124,11 +127,14 @@ TEST_F(UninstallRunTest, LogWithoutFilesSectionStillRemovesRegistrationAndDirect
         EXPECT_EQ(page.Statuses(), Lines{"Unable to Find uninstall.cfg!!"});
         EXPECT_EQ(page.Maximum, -1);
         EXPECT_FALSE(Registered());
-        EXPECT_FALSE(windows.Exists(dir));
+        // The directory goes when the log says the installation made it; without a log
+        // nothing says so, and it stays.
+        EXPECT_EQ(windows.Exists(dir + "viewer.exe"), !logPresent);
         EXPECT_TRUE(page.Closed);
         // The passes did not run: what only they would take stays.
         EXPECT_TRUE(windows.Exists(w + "\\Start Menu\\Programs\\Viewer"));
         EXPECT_TRUE(platform::Reg().KeyExists(platform::RootKey::CurrentUser, "Software\\Viewer\\Settings"));
+        RemoveTree(dir);
     }
 }
 
@@ -180,21 +186,21 @@ TEST_F(UninstallRunTest, FileKeyDeletesThatFileAndMaskKeyEveryFileOfItsFolder) {
     const std::string data = "C:\\Viewer Data\\";
     windows.CreateDirectories(data + "Sub");
     for (const auto* name : {"a.dat", "b.dat", "longname.data", "Sub\\c.dat"}) windows.WriteFileBytes(data + name, "x");
-    const std::string other = "C:\\Other\\";
-    windows.CreateDirectories(other);
     // "LONGNA~1.DAT" is the short name of longname.data; "b.dat" alone is named.
-    for (const auto* name : {"b.dat", "longname.data", "keep.dat"}) windows.WriteFileBytes(other + name, "x");
-    WriteLog(Log(), {{"Files", data + "*.*"}, {"Files", other + "b.dat"}, {"Files", other + "*.dat"}});
+    for (const auto* name : {"b.dat", "longname.data", "keep.dat"}) windows.WriteFileBytes(dir + name, "x");
+    WriteLog(Log(), {{"Created Folders", data}, {"Files", data + "*.*"}, {"Files", dir + "b.dat"}, {"Files", dir + "*.dat"}});
 
     RecordingPage page;
-    uninstall::removeClick(page, Target());
+    const auto result = uninstall::removeClick(page, Target());
     EXPECT_FALSE(windows.Exists(data + "a.dat"));
     EXPECT_FALSE(windows.Exists(data + "longname.data"));
     EXPECT_TRUE(windows.Exists(data + "Sub\\c.dat"));
-    EXPECT_FALSE(windows.Exists(other + "b.dat"));
-    // A key that is neither one file nor "*.*" deletes nothing.
-    EXPECT_TRUE(windows.Exists(other + "keep.dat"));
-    EXPECT_TRUE(windows.Exists(other + "longname.data"));
+    EXPECT_FALSE(windows.Exists(dir + "b.dat"));
+    // A key that is neither one file nor "*.*" deletes nothing: no install run writes it.
+    EXPECT_TRUE(windows.Exists(dir + "keep.dat"));
+    EXPECT_TRUE(windows.Exists(dir + "longname.data"));
+    ASSERT_FALSE(result.Kept.empty());
+    EXPECT_EQ(result.Kept[0], (uninstall::KeptItem{dir + "*.dat", "not a full file path", true}));
 }
 
 }  // namespace

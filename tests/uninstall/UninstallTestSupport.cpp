@@ -118,6 +118,9 @@ void ViewerInstallation::Install(VirtualWindows& windows, bool quotedCommand) co
 
     WriteLog(install::UninstallLog::InDirectory(InstallDir).File(),
              {
+                 {"Created Folders", InstallDir},
+                 {"Created Folders", InstallDir + "Help\\"},
+                 {"Created Folders", DataDir},
                  {"Files", InstallDir + "*.*"},
                  {"Files", InstallDir + "Help\\*.*"},
                  {"Folder", DataDir},
@@ -135,6 +138,9 @@ void ViewerInstallation::Install(VirtualWindows& windows, bool quotedCommand) co
                  {"Registry", "HKEY_LOCAL_MACHINE\\Software\\Viewer\\Settings"},
                  {"Registry", "HKEY_CURRENT_USER\\Software\\Viewer\\Settings"},
                  {"Registry", "HKEY_CLASSES_ROOT\\.viewer\\shell"},
+                 {"Created Keys", "HKEY_LOCAL_MACHINE\\Software\\Viewer"},
+                 {"Created Keys", "HKEY_CURRENT_USER\\Software\\Viewer"},
+                 {"Created Keys", "HKEY_CLASSES_ROOT\\.viewer"},
                  {"Name", "Title"},
              });
     platform::Profiles().WriteString(install::UninstallLog::InDirectory(InstallDir).File(), "Name", "Title", Title);

@@ -49,6 +49,7 @@ protected:
     void WriteLog(const std::string& title) {
         std::string log = "[Name]\r\n";
         if (!title.empty()) log += "Title=" + title + "\r\n";
+        log += "[Created Folders]\r\n" + installDir + "=\r\n" + installDir + "data\\=\r\n";
         log += "[Files]\r\n" + installDir + "prog.exe=\r\n" + installDir + "data\\*.*=\r\n" + windowsDir +
                "System\\TESTLIB.DLL=\r\n" + windowsDir + "TEST.INI=\r\n";
         log += "[Folder]\r\n" + installDir + "data\\\r\n";

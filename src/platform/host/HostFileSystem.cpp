@@ -1038,8 +1038,19 @@ std::optional<Located> HostFileSystem::LocateFull(const WinPath& full) {
     return where;
 }
 
+// A symbolic link on the host stands for a Windows link: faReparsePoint, with faDirectory
+// when it points at a folder. It is never followed.
+std::optional<uint32_t> LinkAttributes(const stdfs::path& host) {
+    struct stat info {};
+    if (::lstat(host.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::nullopt;
+    std::error_code error;
+    return faReparsePoint | (stdfs::is_directory(host, error) ? faDirectory : faArchive);
+}
+
 uint32_t HostFileSystem::AttributesOf(const Located& where) {
     if (where.Full.IsRoot()) return faDirectory;
+    if (!where.IsDirectory)
+        if (const auto link = LinkAttributes(where.Host)) return *link;
     const FolderRecords records(where.Host.parent_path(), cache_.get());
     const auto* record = records.Find(where.Host.filename().string());
     if (where.IsDirectory) return faDirectory | (record && record->Attributes ? *record->Attributes : 0);
@@ -1133,6 +1144,8 @@ bool HostFileSystem::SetAttributes(const std::string& path, uint32_t attributes)
 bool HostFileSystem::DeleteFile(const std::string& path) {
     const auto where = Locate(path);
     if (!where || !where->Exists || where->IsDirectory || ReadOnlyDrive(where->Full.Drive)) return false;
+    // A link to a folder is removed as a folder, as on Windows.
+    if (const auto link = LinkAttributes(where->Host); link && (*link & faDirectory)) return false;
     if ((AttributesOf(*where) & faReadOnly) || IsOpen(where->Host)) return false;
     std::error_code error;
     cache_->Forget(where->Host.parent_path());
@@ -1198,8 +1211,19 @@ bool HostFileSystem::CreateDirectory(const std::string& path) {
 
 bool HostFileSystem::RemoveDirectory(const std::string& path) {
     const auto where = Locate(path);
-    if (!where || !where->Exists || !where->IsDirectory || where->Full.IsRoot()) return false;
-    if (ReadOnlyDrive(where->Full.Drive)) return false;
+    if (!where || !where->Exists || where->Full.IsRoot() || ReadOnlyDrive(where->Full.Drive)) return false;
+    if (!where->IsDirectory) {
+        // A link to a folder goes as the link; what it points at stays as it is.
+        const auto link = LinkAttributes(where->Host);
+        if (!link || !(*link & faDirectory)) return false;
+        std::error_code error;
+        cache_->Forget(where->Host.parent_path());
+        if (!stdfs::remove(where->Host, error)) return false;
+        FolderRecords records(where->Host.parent_path(), cache_.get());
+        records.Forget(where->Host.filename().string());
+        records.Save();
+        return true;
+    }
     // The current directory is in use, as it is for a Windows process.
     const auto current = LocateFull(current_);
     if (current && current->Exists && current->Host == where->Host) return false;

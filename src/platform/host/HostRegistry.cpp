@@ -324,6 +324,23 @@ public:
         return key && FindValue(*key, name);
     }
 
+    bool DeleteValue(const std::string& name) override {
+        auto keys = file_.Load();
+        Key* key = FindKey(keys, path_);
+        if (!key) return true;
+        const size_t before = key->Values.size();
+        std::erase_if(key->Values, [&](const Value& value) { return EqualNames(value.Name, name); });
+        return key->Values.size() == before || file_.Save(keys);
+    }
+
+    std::vector<std::string> ValueNames() override {
+        auto keys = file_.Load();
+        std::vector<std::string> names;
+        if (Key* key = FindKey(keys, path_))
+            for (const auto& value : key->Values) names.push_back(value.Name);
+        return names;
+    }
+
 private:
     void Write(const std::string& name, uint32_t type, std::vector<uint8_t> data) {
         auto keys = file_.Load();
@@ -367,6 +384,7 @@ public:
                     {"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows", {}},
                     {currentVersion,
                      {StringValue("ProgramFilesDir", kProgramFilesDir), StringValue("CommonFilesDir", kCommonFilesDir)}},
+                    {currentVersion + "\\SharedDLLs", {}},
                     {currentVersion + "\\Uninstall", {}},
                     {"HKEY_CURRENT_USER\\Software", {}},
                     {"HKEY_CURRENT_USER\\Software\\Microsoft", {}},

@@ -1,5 +1,6 @@
 // System services of the virtual Windows: the local clock, and privileges and restart
 // requests written to <root>/restart.log instead of being carried out.
+#include <iconv.h>
 #include <sched.h>
 
 #include <cstdio>
@@ -51,6 +52,24 @@ public:
         char line[40];
         std::snprintf(line, sizeof line, "ExitWindowsEx 0x%08X", static_cast<unsigned>(flags));
         return AppendLogLine(log_, line);
+    }
+
+    // The virtual Windows speaks code page 1252 and, as an English Windows does, OEM code
+    // page 437 to the command interpreter.
+    std::optional<std::string> AnsiToOem(const std::string& text) override {
+        const std::string utf8 = NameToHost(text);
+        iconv_t convert = iconv_open("CP437", "UTF-8");
+        if (convert == reinterpret_cast<iconv_t>(-1)) return System::AnsiToOem(text);
+        std::string out(utf8.size() + 1, '\0');
+        char* in = const_cast<char*>(utf8.data());
+        size_t inLeft = utf8.size();
+        char* to = out.data();
+        size_t outLeft = out.size();
+        const size_t result = iconv(convert, &in, &inLeft, &to, &outLeft);
+        iconv_close(convert);
+        if (result == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
+        out.resize(out.size() - outLeft);
+        return out;
     }
 
 private:

@@ -73,6 +73,22 @@ public:
         return RegQueryValueExA(key_.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     }
 
+    bool DeleteValue(const std::string& name) override {
+        const LONG result = RegDeleteValueA(key_.get(), name.c_str());
+        return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+    }
+
+    std::vector<std::string> ValueNames() override {
+        std::vector<std::string> names;
+        char name[16384];
+        for (DWORD index = 0;; ++index) {
+            DWORD size = sizeof name;
+            if (RegEnumValueA(key_.get(), index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            names.emplace_back(name, size);
+        }
+        return names;
+    }
+
 private:
     void Set(const std::string& name, DWORD type, const BYTE* data, DWORD size) {
         if (RegSetValueExA(key_.get(), name.c_str(), 0, type, data, size) != ERROR_SUCCESS)

@@ -30,6 +30,31 @@ public:
     }
 
     bool ExitWindowsEx(uint32_t flags) override { return ::ExitWindowsEx(flags, 0) != 0; }
+
+    std::string ExpandEnvironment(const std::string& text) override {
+        const DWORD size = ExpandEnvironmentStringsA(text.c_str(), nullptr, 0);
+        if (size == 0) return text;
+        std::string expanded(size, '\0');
+        if (ExpandEnvironmentStringsA(text.c_str(), expanded.data(), size) == 0) return text;
+        expanded.resize(expanded.find('\0'));
+        return expanded;
+    }
+
+    std::optional<std::string> AnsiToOem(const std::string& text) override {
+        if (text.empty()) return text;
+        const int count = static_cast<int>(text.size());
+        const int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), count, nullptr, 0);
+        if (wide <= 0) return std::nullopt;
+        std::wstring unicode(static_cast<size_t>(wide), L'\0');
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), count, unicode.data(), wide);
+        BOOL lossy = FALSE;
+        const int bytes = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, unicode.data(), wide, nullptr, 0, nullptr, &lossy);
+        if (bytes <= 0 || lossy) return std::nullopt;
+        std::string oem(static_cast<size_t>(bytes), '\0');
+        WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, unicode.data(), wide, oem.data(), bytes, nullptr, &lossy);
+        if (lossy) return std::nullopt;
+        return oem;
+    }
 };
 
 }  // namespace

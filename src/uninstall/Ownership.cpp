@@ -1,0 +1,203 @@
+#include "uninstall/Ownership.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "install/SharedFiles.h"
+#include "platform/PathText.h"
+#include "platform/Platform.h"
+#include "utilities/ShellUtils.h"
+#include "utilities/Shortcuts.h"
+
+namespace tarnwick::uninstall {
+
+namespace {
+
+constexpr const char* kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+// The shell folders that hold shortcuts, the user's and all users'.
+constexpr const char* kShortcutFolderValues[] = {
+    "Desktop",        "Start Menu",        "Programs",        "Startup",
+    "Common Desktop", "Common Start Menu", "Common Programs", "Common Startup",
+};
+// Their usual places below the Windows directory.
+constexpr const char* kShortcutFoldersBelowWindows[] = {"Desktop", "Start Menu"};
+
+std::string UpperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string ShellFolderValue(platform::RootKey root, const char* name) {
+    try {
+        if (auto key = platform::Reg().OpenKey(root, kShellFoldersKey, false)) return key->ReadString(name);
+    } catch (const std::exception&) {
+        // A value of another type names no folder.
+    }
+    return {};
+}
+
+// A key with a wildcard names no single file; the install run writes only "*.*".
+bool HoldsWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
+
+bool SameOrWithin(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
+    return install::SameForms(inner, outer) || install::FormsWithin(inner, outer);
+}
+
+}  // namespace
+
+bool IsShortcutFile(const std::string& path) { return EndsWith(UpperCase(path), ".LNK"); }
+
+Ownership::Ownership(const install::UninstallLog& log, const std::string& installDir)
+    : Ownership(log, installDir, install::ProtectedFolders::OfThisMachine()) {}
+
+Ownership::Ownership(const install::UninstallLog& log, const std::string& installDir,
+                     install::ProtectedFolders folders)
+    : installDir_(WithTrailingBackslash(install::NormalPath(installDir))),
+      windows_(utilities::WindowsDir()),
+      protected_(std::move(folders)) {
+    if (install::NormalPath(installDir).empty()) installDir_.clear();
+    // A created folder that the protected set holds was never the installation's to make.
+    for (const auto& folder : log.CreatedFolders()) {
+        if (!install::IsFullPath(folder) || protected_.HoldsProtected(folder)) continue;
+        const auto normal = install::NormalPath(folder);
+        if (!normal.empty()) created_.push_back(WithTrailingBackslash(normal));
+    }
+    for (const char* name : kShortcutFolderValues)
+        for (const auto root : {platform::RootKey::CurrentUser, platform::RootKey::LocalMachine})
+            if (const auto folder = ShellFolderValue(root, name); !folder.empty()) shortcutFolders_.push_back(folder);
+    for (const char* below : kShortcutFoldersBelowWindows) shortcutFolders_.push_back(windows_ + "\\" + below);
+    shortcutFolders_.push_back(utilities::TShortcuts::QuickLaunchPath());
+    for (auto& folder : shortcutFolders_) folder = WithTrailingBackslash(folder);
+    sharedFiles_ = log.SharedFiles();
+}
+
+std::string Ownership::InstallDirSpared() const {
+    if (installDir_.empty() || installDir_.size() <= 4) return installDir_.empty() ? "no folder" : installDir_;
+    return protected_.ProtectedWithin(installDir_);
+}
+
+bool Ownership::CreatedInstallDir() const { return !installDir_.empty() && Created(installDir_); }
+
+bool Ownership::Created(const std::string& folder) const {
+    const auto forms = install::PathForms(folder);
+    return std::any_of(created_.begin(), created_.end(),
+                       [&](const std::string& made) { return install::SameForms(forms, install::PathForms(made)); });
+}
+
+bool Ownership::ThroughLink(const std::string& path) {
+    const auto normal = install::NormalPath(path);
+    // The first name below the drive's root, or below a network path's share.
+    size_t at = 3;
+    if (normal.rfind("\\\\", 0) == 0) {
+        const auto share = normal.find('\\', 2);
+        at = share == std::string::npos ? std::string::npos : normal.find('\\', share + 1);
+        if (at == std::string::npos) return false;
+        ++at;
+    }
+    auto& files = platform::Files();
+    while (at < normal.size()) {
+        const auto next = normal.find('\\', at);
+        const auto attributes = files.GetAttributes(next == std::string::npos ? normal : normal.substr(0, next));
+        if (attributes == platform::kInvalidAttributes) return false;
+        if (attributes & platform::faReparsePoint) return true;
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    return false;
+}
+
+bool Ownership::HoldsOtherInstallation(const std::string& folder) const {
+    if (!utilities::FileHasAttr(install::UninstallLog::InDirectory(folder).File(), 0)) return false;
+    return installDir_.empty() || !install::SamePath(folder, installDir_);
+}
+
+bool Ownership::InInstallation(const std::string& path) const {
+    const auto forms = install::PathForms(path);
+    if (forms.empty()) return false;
+    if (!installDir_.empty() && InstallDirSpared().empty() && SameOrWithin(forms, install::PathForms(installDir_)))
+        return true;
+    return std::any_of(created_.begin(), created_.end(),
+                       [&](const std::string& made) { return SameOrWithin(forms, install::PathForms(made)); });
+}
+
+bool Ownership::WithinCreated(const std::string& path) const {
+    const auto forms = install::PathForms(path);
+    return std::any_of(created_.begin(), created_.end(),
+                       [&](const std::string& made) { return install::FormsWithin(forms, install::PathForms(made)); });
+}
+
+bool Ownership::InShortcutFolder(const std::string& path) const {
+    const auto forms = install::PathForms(path);
+    return std::any_of(shortcutFolders_.begin(), shortcutFolders_.end(), [&](const std::string& folder) {
+        return install::FormsWithin(forms, install::PathForms(folder));
+    });
+}
+
+bool Ownership::BelowWindows(const std::string& path) const { return install::PathWithin(path, windows_); }
+
+bool Ownership::NestedInstallation(const std::string& folder) const {
+    for (auto at = WithTrailingBackslash(install::NormalPath(folder)); at.size() > 3 && InInstallation(at);
+         at = FolderPart(WithoutTrailingBackslash(at)))
+        if (HoldsOtherInstallation(at)) return true;
+    return false;
+}
+
+Decision Ownership::ForAllFilesOf(const std::string& folder) const {
+    if (!install::IsFullPath(folder) || HoldsWildcard(folder)) return {TVerdict::vdDamaged, "not a full folder path"};
+    if (protected_.IsProtected(folder)) return {TVerdict::vdKeep, "a folder of Windows or of the user"};
+    if (!Created(folder)) return {TVerdict::vdDamaged, "a folder this installation did not create"};
+    if (ThroughLink(folder)) return {TVerdict::vdKeep, "reached through a link"};
+    if (NestedInstallation(folder)) return {TVerdict::vdKeep, "the folder of another installation"};
+    return {BelowWindows(folder) ? TVerdict::vdAsk : TVerdict::vdDelete, {}};
+}
+
+Decision Ownership::ForFile(const std::string& file) const {
+    if (!install::IsFullPath(file) || HoldsWildcard(file) || install::NormalPath(file).empty())
+        return {TVerdict::vdDamaged, "not a full file path"};
+    const auto folder = FolderPart(install::NormalPath(file));
+    if (!installDir_.empty() && !InstallDirSpared().empty() &&
+        SameOrWithin(install::PathForms(folder), install::PathForms(installDir_)))
+        return {TVerdict::vdKeep, "in the installation folder, which is left alone"};
+    const bool shortcut = IsShortcutFile(file);
+    const bool counted = std::any_of(sharedFiles_.begin(), sharedFiles_.end(),
+                                     [&](const std::string& shared) { return install::SamePath(shared, file); });
+    const bool ours = InInstallation(folder);
+    if (!ours && !(shortcut && InShortcutFolder(file)) && !BelowWindows(file) && !counted)
+        return {TVerdict::vdDamaged, "outside the folders this installation wrote to"};
+    if (ThroughLink(folder)) return {TVerdict::vdKeep, "reached through a link"};
+    if (ours && NestedInstallation(folder)) return {TVerdict::vdKeep, "the folder of another installation"};
+    if (counted) {
+        if (const auto left = install::LowerSharedCount(file); left && *left > 0)
+            return {TVerdict::vdKeep, "still used by " + std::to_string(*left) + " other installation(s)"};
+    }
+    return {BelowWindows(file) && !shortcut ? TVerdict::vdAsk : TVerdict::vdDelete, {}};
+}
+
+Decision Ownership::ForEmptyFolder(const std::string& folder) const {
+    if (!install::IsFullPath(folder) || HoldsWildcard(folder)) return {TVerdict::vdDamaged, "not a full folder path"};
+    if (protected_.IsProtected(folder)) return {TVerdict::vdKeep, "a folder of Windows or of the user"};
+    if (!installDir_.empty() && !InstallDirSpared().empty() &&
+        SameOrWithin(install::PathForms(folder), install::PathForms(installDir_)))
+        return {TVerdict::vdKeep, "in the installation folder, which is left alone"};
+    if (InInstallation(folder) && !Created(folder) && !WithinCreated(folder))
+        return {TVerdict::vdKeep, "there before the installation"};
+    if (!InInstallation(folder) && !InShortcutFolder(folder))
+        return {TVerdict::vdDamaged, "outside the folders this installation wrote to"};
+    if (ThroughLink(folder)) return {TVerdict::vdKeep, "reached through a link"};
+    return {TVerdict::vdDelete, {}};
+}
+
+std::vector<std::string> Ownership::CreatedFoldersDeepestFirst() const {
+    auto folders = created_;
+    std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+        return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
+    });
+    return folders;
+}
+
+}  // namespace tarnwick::uninstall

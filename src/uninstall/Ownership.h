@@ -1,0 +1,90 @@
+// What an uninstall may take, decided in one place. The log says what the installation
+// created (its folders and registry keys) apart from what it only wrote into; every pass of
+// the uninstall run asks here before it deletes or removes anything:
+//
+//   "*.*" of a folder      only a folder the installation created, not protected, not
+//                          reached through a link, not another installation's folder
+//   one file               only in the installation's folders, below the Windows folder
+//                          (asked about), a shortcut in a shortcut folder, or a counted
+//                          shared file; a counted file stays while others count it
+//   an empty folder        only one the installation created or one below it (the
+//                          application made it there), or a group below a shortcut
+//                          folder; never a protected one or one that was there before
+//
+// A log key that no install run could have written (a relative path, a wildcard other than
+// "*.*", a place outside all of these) is kept and reported as a damaged log entry.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "install/ProtectedFolders.h"
+#include "install/UninstallLog.h"
+
+namespace tarnwick::uninstall {
+
+enum class TVerdict {
+    vdDelete = 1,   // delete without a question
+    vdAsk = 2,      // a file that Windows may use: ask first
+    vdKeep = 3,     // kept on purpose (Why says which rule)
+    vdDamaged = 4,  // kept: the log key cannot come from an install run
+};
+
+struct Decision {
+    TVerdict Verdict = TVerdict::vdKeep;
+    std::string Why;
+};
+
+class Ownership {
+public:
+    // The rules for the installation in installDir (ending in "\") with this log.
+    Ownership(const install::UninstallLog& log, const std::string& installDir);
+    // The same with the protected folders given (tests).
+    Ownership(const install::UninstallLog& log, const std::string& installDir, install::ProtectedFolders folders);
+
+    // A "Files" key ending in "*.*": may every file directly in folder go?
+    Decision ForAllFilesOf(const std::string& folder) const;
+    // A "Files" key naming one file. Lowers the count of a counted shared file (once per
+    // call), so call it once per key.
+    Decision ForFile(const std::string& file) const;
+    // A folder to remove when it is empty ("Folder" keys, the folders of "Files" keys, the
+    // folders the installation created).
+    Decision ForEmptyFolder(const std::string& folder) const;
+
+    // The installation directory is protected or holds a protected folder: nothing in it is
+    // touched, and its registration stays. Why says which folder.
+    std::string InstallDirSpared() const;
+    // The installation created its directory, so it goes as a tree (of what the log knows).
+    bool CreatedInstallDir() const;
+    // The folder is one the installation created.
+    bool Created(const std::string& folder) const;
+    // Some name on the way to path (the path itself included) is a link or junction.
+    static bool ThroughLink(const std::string& path);
+    // The folder holds another installation's log.
+    bool HoldsOtherInstallation(const std::string& folder) const;
+    // The folders the installation created, deepest first.
+    std::vector<std::string> CreatedFoldersDeepestFirst() const;
+
+    const install::ProtectedFolders& Protected() const { return protected_; }
+
+private:
+    // At or below the installation directory (unless it is spared) or a created folder.
+    bool InInstallation(const std::string& path) const;
+    // Below a created folder (made there later by the application, say).
+    bool WithinCreated(const std::string& path) const;
+    bool InShortcutFolder(const std::string& path) const;
+    bool BelowWindows(const std::string& path) const;
+    bool NestedInstallation(const std::string& folder) const;
+
+    std::string installDir_;
+    std::string windows_;
+    install::ProtectedFolders protected_;
+    std::vector<std::string> created_;          // normal forms, with a final backslash
+    std::vector<std::string> shortcutFolders_;  // ending in "\"
+    std::vector<std::string> sharedFiles_;
+};
+
+// A shortcut file, told by its extension.
+bool IsShortcutFile(const std::string& path);
+
+}  // namespace tarnwick::uninstall
