@@ -41,8 +41,11 @@ std::string ShellFolderValue(platform::RootKey root, const char* name) {
     return {};
 }
 
-// A key with a wildcard names no single file; the install run writes only "*.*".
-bool HoldsWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
+// A key with a wildcard names no single file; the install run writes only "*.*". The "?"
+// of a "\\?\" prefix is no wildcard.
+bool HoldsWildcard(const std::string& path) {
+    return install::NormalPath(path).find_first_of("*?") != std::string::npos;
+}
 
 bool SameOrWithin(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
     return install::SameForms(inner, outer) || install::FormsWithin(inner, outer);
@@ -175,7 +178,9 @@ Decision Ownership::ForFile(const std::string& file) const {
         if (const auto left = install::LowerSharedCount(file); left && *left > 0)
             return {TVerdict::vdKeep, "still used by " + std::to_string(*left) + " other installation(s)"};
     }
-    return {BelowWindows(file) && !shortcut ? TVerdict::vdAsk : TVerdict::vdDelete, {}};
+    // Below the Windows folder only a shortcut in a shortcut folder goes without a question.
+    const bool windowsFile = BelowWindows(file) && !(shortcut && InShortcutFolder(file));
+    return {windowsFile ? TVerdict::vdAsk : TVerdict::vdDelete, {}};
 }
 
 Decision Ownership::ForEmptyFolder(const std::string& folder) const {
@@ -186,7 +191,13 @@ Decision Ownership::ForEmptyFolder(const std::string& folder) const {
         return {TVerdict::vdKeep, "in the installation folder, which is left alone"};
     if (InInstallation(folder) && !Created(folder) && !WithinCreated(folder))
         return {TVerdict::vdKeep, "there before the installation"};
-    if (!InInstallation(folder) && !InShortcutFolder(folder))
+    // A folder that held a counted file of this installation (one of Common Files, made by
+    // whichever installation came first) goes with the last file.
+    const auto forms = install::PathForms(folder);
+    const bool heldSharedFile = std::any_of(sharedFiles_.begin(), sharedFiles_.end(), [&](const std::string& file) {
+        return install::FormsWithin(install::PathForms(file), forms);
+    });
+    if (!InInstallation(folder) && !InShortcutFolder(folder) && !heldSharedFile)
         return {TVerdict::vdDamaged, "outside the folders this installation wrote to"};
     if (ThroughLink(folder)) return {TVerdict::vdKeep, "reached through a link"};
     return {TVerdict::vdDelete, {}};

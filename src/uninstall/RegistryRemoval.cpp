@@ -49,11 +49,17 @@ bool HoldsOnlyOwnKeys(platform::RootKey root, const std::vector<std::string>& na
     return true;
 }
 
-// Why a key may not go; rrDeleted when it may. A first-level key of HKEY_CLASSES_ROOT (a
-// file type, ".viewer") that the installation created may go once it is empty, never whole.
+// Why a key may not go; rrDeleted when it may. A key that the installation created on the
+// way to its entries may go once it is empty, even one that Windows shares (RunOnce made
+// for one value) or a file type of HKEY_CLASSES_ROOT (".viewer"); never a root or a first
+// level key such as Software.
 TRegistryRemoval Untouchable(const LoggedKey& key, bool whenEmpty) {
-    const bool ownFileType = whenEmpty && key.Root == platform::RootKey::ClassesRoot && key.Names.size() == 1;
-    if (!ownFileType && install::IsSharedRegistryKey(key.Root, key.Names)) return TRegistryRemoval::rrShared;
+    if (whenEmpty) {
+        const bool ownFileType = key.Root == platform::RootKey::ClassesRoot && key.Names.size() == 1;
+        if (key.Names.size() < 2 && !ownFileType) return TRegistryRemoval::rrShared;
+    } else if (install::IsSharedRegistryKey(key.Root, key.Names)) {
+        return TRegistryRemoval::rrShared;
+    }
     const auto uninstall = install::KeyNames(kUninstallParent);
     if (key.Names.size() > uninstall.size() && BeginsWith(key.Names, uninstall))
         return TRegistryRemoval::rrOtherRegistration;

@@ -286,11 +286,12 @@ private:
         const auto& directory = target_.WorkDir;
         if (directory.size() <= 4) return;
         auto& files = platform::Files();
-        // The program runs in this folder; it leaves it so that the folder can go.
-        const auto current = files.GetCurrentDirectory();
-        if (install::SameFolder(current, directory) || install::FolderWithin(current, directory))
-            files.SetCurrentDirectory(FolderPart(WithoutTrailingBackslash(directory)));
+        // The program runs in this folder; it leaves it (and the parents the installation
+        // made) for the Windows directory, so that they can go.
+        files.SetCurrentDirectory(utilities::WindowsDir());
         if (!owns_.CreatedInstallDir()) {
+            // The log is the installation's own file; the folder stays with what was there.
+            files.DeleteFile(log_.File());
             if (utilities::FileHasAttr(directory, platform::faDirectory))
                 startup::LogAction("kept", directory, "the folder was there before the installation; only its files went");
             return;

@@ -62,6 +62,25 @@ TEST_F(RegistryTest, StringValues) {
     EXPECT_EQ(key->ReadString("Path"), "replaced");
 }
 
+// The uninstall takes back one value it wrote into a key others use, and tells an empty key.
+TEST_F(RegistryTest, ValuesAreListedAndDeletedOneByOne) {
+    auto key = Reg().OpenKey(RootKey::CurrentUser, base_ + "\\Shared", true);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->ValueNames(), std::vector<std::string>{});
+    key->WriteString("Mine", "1");
+    key->WriteString("Theirs", "2");
+    key->WriteString("", "default");
+    auto names = key->ValueNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"", "Mine", "Theirs"}));
+    EXPECT_TRUE(key->DeleteValue("MINE"));
+    EXPECT_FALSE(key->ValueExists("Mine"));
+    EXPECT_EQ(key->ReadString("Theirs"), "2");
+    EXPECT_TRUE(key->DeleteValue("Missing")) << "a value that is not there is gone already";
+    EXPECT_TRUE(key->DeleteValue(""));
+    EXPECT_EQ(key->ValueNames(), std::vector<std::string>{"Theirs"});
+}
+
 // Numbers survive the round trip, including values above 2^31; a string, a missing value and
 // a number read as a string are told apart.
 TEST_F(RegistryTest, DwordValues) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/Exceptions.h"
@@ -195,6 +196,14 @@ TEST_F(VirtualWindowsTest, EmptyAndOverlongArgumentsAreHandled) {
 
     windows.CreateDirectories(windows.Scratch() + "one\\two\\three");
     EXPECT_TRUE(windows.Exists(windows.Scratch() + "one\\two\\three"));
+}
+
+// The command interpreter reads batch files in the OEM code page (437 on an English
+// Windows): the text is converted, and a character it lacks is refused, never replaced.
+TEST(SystemServices, AnsiTextInTheOemCodePage) {
+    EXPECT_EQ(Sys().AnsiToOem("cd \"PROGRA~1\" & 100%%"), std::optional<std::string>("cd \"PROGRA~1\" & 100%%"));
+    EXPECT_EQ(Sys().AnsiToOem("Caf\xE9 \xC4rger"), std::optional<std::string>("Caf\x82 \x8Erger"));
+    EXPECT_EQ(Sys().AnsiToOem("5 \x80"), std::nullopt) << "the euro sign has no form in code page 437";
 }
 
 TEST(SystemServices, ClockAndPrivileges) {

@@ -181,6 +181,22 @@ TEST_F(UninstallModeTest, StartRemovesEverythingAllAnswersOnceAndTheScriptStarts
     EXPECT_TRUE(ScriptStarted());
 }
 
+// What the run left in place reaches the user in one closing message.
+TEST_F(UninstallModeTest, WhatWasLeftInPlaceIsNamedInOneMessage) {
+    WriteLog("Test App");
+    windows.CreateDirectories(installDir + "My Saves\\");
+    windows.WriteFileBytes(installDir + "My Saves\\game.sav", std::string("the user's game"));
+    StartInInstallDir();
+    dialogs->Push(ui::ModalResult::All);
+    ASSERT_TRUE(Click(*w->Remove));
+    ASSERT_EQ(dialogs->History().size(), 2u);  // the one question, then the message
+    EXPECT_EQ(dialogs->History()[1].Text, "These items were left in place:\r\r" + installDir +
+                                              "My Saves\\: not made by this installation (the user's own folder)\r");
+    EXPECT_TRUE(windows.Exists(installDir + "My Saves\\game.sav"));
+    EXPECT_FALSE(windows.Exists(installDir + "prog.exe"));
+    EndProgram();
+}
+
 }  // namespace
 }  // namespace tarnwick::test
 #endif  // _WIN32

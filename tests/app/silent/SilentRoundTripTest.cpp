@@ -203,4 +203,62 @@ TEST(SilentRoundTrip, InstallsAndUninstallsWithoutAWindow) {
     DeleteFileA(log.c_str());
 }
 
+// Two products that put the same library into the Windows folder: each install raises its
+// count under SharedDLLs, the first uninstall keeps the library without a question, and
+// only the last one asks (the silent answer is No, so it stays).
+TEST(SilentRoundTrip, TwoInstallationsShareTheirLibraryUntilTheLastGoes) {
+    const char* first = std::getenv("TARNWICK_SILENT_MEDIA");
+    const char* second = std::getenv("TARNWICK_SILENT_MEDIA_2");
+    if (!first || !*first || !second || !*second) GTEST_SKIP() << "TARNWICK_SILENT_MEDIA(_2) name no media folders";
+    const std::string windowsDir = WindowsDirectory();
+    const std::string scratch = windowsDir + "\\Temp\\";
+    const std::string library = windowsDir + "\\System\\SAMPLEHK.DLL";
+    const char* const counts = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+    struct Product {
+        std::string Media, Title, Dir, Log;
+    } products[] = {
+        {WindowsPath(first) + "\\", kTitle, "C:\\Program Files\\Tarnwick Shared One\\", scratch + "shared-one.log"},
+        {WindowsPath(second) + "\\", "Tarnwick Sample Tools 1.0", "C:\\Program Files\\Tarnwick Shared Two\\",
+         scratch + "shared-two.log"},
+    };
+    DeleteFileA(library.c_str());
+    for (const auto& product : products) {
+        const auto install = RunWatched("\"" + product.Media + "setup.exe\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /DIR=\"" +
+                                            product.Dir.substr(0, product.Dir.size() - 1) + "\"",
+                                        product.Media);
+        ASSERT_TRUE(install.Ended);
+        ASSERT_EQ(install.ExitCode, 0u) << product.Title;
+    }
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, counts, library), "2");
+
+    const auto uninstall = [&](const Product& product) {
+        DeleteFileA(product.Log.c_str());
+        const auto run = RunWatched("\"" + product.Dir + "setup.exe\" /S /LOG=" + product.Log + " " + product.Title, scratch);
+        EXPECT_TRUE(run.Ended);
+        EXPECT_EQ(run.ExitCode, 0u) << product.Title;
+        return ReadAll(product.Log);
+    };
+    const std::string firstLog = uninstall(products[0]);
+    EXPECT_TRUE(Exists(library));
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, counts, library), "1");
+    EXPECT_TRUE(Contains(firstLog, " kept " + library + " (still used by 1 other installation(s))\r\n")) << firstLog;
+    EXPECT_FALSE(Contains(firstLog, " answered ")) << firstLog;
+
+    const std::string secondLog = uninstall(products[1]);
+    EXPECT_TRUE(Contains(secondLog, " answered File Possible used by Windows.\r" + library)) << secondLog;
+    EXPECT_TRUE(Exists(library)) << "the silent answer is No";
+    bool counted = true;
+    RegistryValue(HKEY_LOCAL_MACHINE, counts, library, &counted);
+    EXPECT_FALSE(counted) << "no installation counts the library any more";
+
+    for (const auto& product : products) {
+        for (int wait = 0; wait < 300 && Exists(product.Dir); ++wait) Sleep(100);
+        EXPECT_FALSE(Exists(product.Dir)) << product.Dir;
+        DeleteFileA(product.Log.c_str());
+    }
+    DeleteFileA(library.c_str());
+    DeleteFileA((windowsDir + "\\SAMPLE.INI").c_str());
+    DeleteFileA((windowsDir + "\\SAMPLEAPP.INI").c_str());
+}
+
 }  // namespace

@@ -14,6 +14,11 @@ if [ -z "${DISPLAY:-}" ] || [ ! -x /usr/lib/wine/wine64 ]; then
     echo "silent.sh: no X display or no wine64; skipped"
     exit 77
 fi
-rm -rf "$media"
+rm -rf "$media" "$media-tools" "$media-tools-app"
 "$tool" build --setup "$setup" --seg-size 16384 --author-dir 'C:\sample-app\' "$app" "$media" >/dev/null
-TARNWICK_SILENT_MEDIA=$media exec "$(dirname "$0")/../../../cmake/wine-run.sh" "$test" "$@"
+# A second product made from the same files under another title: the two installations
+# share the library they put into the Windows folder.
+cp -r "$app" "$media-tools-app"
+sed -i 's/^Text Line 1=.*/Text Line 1=Tarnwick Sample Tools 1.0\r/' "$media-tools-app/install.cfg"
+"$tool" build --setup "$setup" --seg-size 16384 --author-dir 'C:\sample-app\' "$media-tools-app" "$media-tools" >/dev/null
+TARNWICK_SILENT_MEDIA=$media TARNWICK_SILENT_MEDIA_2=$media-tools exec "$(dirname "$0")/../../../cmake/wine-run.sh" "$test" "$@"
