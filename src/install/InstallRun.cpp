@@ -241,7 +241,7 @@ private:
             const bool counted = shared_.Counts(target);
             log_.WriteFile(OwnsFolder(folder) && !counted ? folder + "*.*" : target);
             if (i < SourcePaths.size()) {
-                const bool existed = utilities::FileHasAttr(target, 0);
+                const bool existed = counted && utilities::FileHasAttr(target, 0);
                 if (InstallFile(SourcePaths[i], target) && counted) CountSharedFile(target, existed);
                 // A destination named again later gets its file from there; this workspace
                 // copy goes unless a later entry installs it too.

@@ -36,15 +36,22 @@ std::unique_ptr<platform::RegistryKey> CountsKey(bool create) {
 SharedLocations SharedLocations::OfThisMachine() { return SharedLocations(SystemFolders(), CommonFilesFolder()); }
 
 SharedLocations::SharedLocations(std::vector<std::string> systemFolders, std::string commonFiles)
-    : systemFolders_(std::move(systemFolders)), commonFiles_(std::move(commonFiles)) {}
+    : commonFiles_(PathForms(commonFiles)) {
+    for (const auto& folder : systemFolders) systemFolders_.push_back(PathForms(folder));
+}
 
 bool SharedLocations::Counts(const std::string& file) const {
-    const auto folder = FolderPart(NormalPath(file));
+    const auto folder = FolderPart(file);
     if (folder.empty()) return false;
-    if (std::any_of(systemFolders_.begin(), systemFolders_.end(),
-                    [&](const std::string& system) { return SameFolder(folder, system); }))
-        return true;
-    return PathWithin(file, commonFiles_);
+    const auto key = LowerCaseAscii(folder);
+    if (const auto known = byFolder_.find(key); known != byFolder_.end()) return known->second;
+    const auto forms = PathForms(folder);
+    const bool counts = !forms.empty() &&
+                        (std::any_of(systemFolders_.begin(), systemFolders_.end(),
+                                     [&](const std::vector<std::string>& system) { return SameForms(forms, system); }) ||
+                         SameForms(forms, commonFiles_) || FormsWithin(forms, commonFiles_));
+    byFolder_[key] = counts;
+    return counts;
 }
 
 uint32_t RaiseSharedCount(const std::string& file, bool existedBefore) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,11 +22,13 @@ public:
     SharedLocations(std::vector<std::string> systemFolders, std::string commonFiles);
 
     // The file lies directly in one of the system folders, or anywhere below Common Files.
+    // The answer for a folder is kept: a plan puts many files into few folders.
     bool Counts(const std::string& file) const;
 
 private:
-    std::vector<std::string> systemFolders_;
-    std::string commonFiles_;
+    std::vector<std::vector<std::string>> systemFolders_;  // PathForms of each
+    std::vector<std::string> commonFiles_;
+    mutable std::map<std::string, bool> byFolder_;
 };
 
 // Raises the file's count and gives the new count. A file that was there before without a

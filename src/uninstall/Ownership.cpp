@@ -58,38 +58,40 @@ bool IsShortcutFile(const std::string& path) { return EndsWith(UpperCase(path), 
 Ownership::Ownership(const install::UninstallLog& log, const std::string& installDir)
     : Ownership(log, installDir, install::ProtectedFolders::OfThisMachine()) {}
 
+Ownership::Place Ownership::PlaceOf(const std::string& path) { return {path, install::PathForms(path)}; }
+
 Ownership::Ownership(const install::UninstallLog& log, const std::string& installDir,
                      install::ProtectedFolders folders)
-    : installDir_(WithTrailingBackslash(install::NormalPath(installDir))),
-      windows_(utilities::WindowsDir()),
-      protected_(std::move(folders)) {
-    if (install::NormalPath(installDir).empty()) installDir_.clear();
+    : windows_(PlaceOf(utilities::WindowsDir())), protected_(std::move(folders)) {
+    if (const auto normal = install::NormalPath(installDir); !normal.empty())
+        installDir_ = PlaceOf(WithTrailingBackslash(normal));
+    const auto& dir = installDir_.Path;
+    spared_ = dir.size() <= 4 ? (dir.empty() ? "no folder" : dir) : protected_.ProtectedWithin(dir);
     // A created folder that the protected set holds was never the installation's to make.
     for (const auto& folder : log.CreatedFolders()) {
         if (!install::IsFullPath(folder) || protected_.HoldsProtected(folder)) continue;
         const auto normal = install::NormalPath(folder);
-        if (!normal.empty()) created_.push_back(WithTrailingBackslash(normal));
+        if (!normal.empty()) created_.push_back(PlaceOf(WithTrailingBackslash(normal)));
     }
+    std::vector<std::string> shortcuts;
     for (const char* name : kShortcutFolderValues)
         for (const auto root : {platform::RootKey::CurrentUser, platform::RootKey::LocalMachine})
-            if (const auto folder = ShellFolderValue(root, name); !folder.empty()) shortcutFolders_.push_back(folder);
-    for (const char* below : kShortcutFoldersBelowWindows) shortcutFolders_.push_back(windows_ + "\\" + below);
-    shortcutFolders_.push_back(utilities::TShortcuts::QuickLaunchPath());
-    for (auto& folder : shortcutFolders_) folder = WithTrailingBackslash(folder);
-    sharedFiles_ = log.SharedFiles();
+            if (const auto folder = ShellFolderValue(root, name); !folder.empty()) shortcuts.push_back(folder);
+    for (const char* below : kShortcutFoldersBelowWindows) shortcuts.push_back(windows_.Path + "\\" + below);
+    shortcuts.push_back(utilities::TShortcuts::QuickLaunchPath());
+    for (const auto& folder : shortcuts) shortcutFolders_.push_back(PlaceOf(WithTrailingBackslash(folder)));
+    for (const auto& file : log.SharedFiles()) sharedFiles_.push_back(PlaceOf(file));
 }
 
-std::string Ownership::InstallDirSpared() const {
-    if (installDir_.empty() || installDir_.size() <= 4) return installDir_.empty() ? "no folder" : installDir_;
-    return protected_.ProtectedWithin(installDir_);
-}
+std::string Ownership::InstallDirSpared() const { return spared_; }
 
-bool Ownership::CreatedInstallDir() const { return !installDir_.empty() && Created(installDir_); }
+bool Ownership::CreatedInstallDir() const { return !installDir_.Path.empty() && Created(installDir_.Forms); }
 
-bool Ownership::Created(const std::string& folder) const {
-    const auto forms = install::PathForms(folder);
+bool Ownership::Created(const std::string& folder) const { return Created(install::PathForms(folder)); }
+
+bool Ownership::Created(const Forms& folder) const {
     return std::any_of(created_.begin(), created_.end(),
-                       [&](const std::string& made) { return install::SameForms(forms, install::PathForms(made)); });
+                       [&](const Place& made) { return install::SameForms(folder, made.Forms); });
 }
 
 bool Ownership::ThroughLink(const std::string& path) {
@@ -116,35 +118,34 @@ bool Ownership::ThroughLink(const std::string& path) {
 
 bool Ownership::HoldsOtherInstallation(const std::string& folder) const {
     if (!utilities::FileHasAttr(install::UninstallLog::InDirectory(folder).File(), 0)) return false;
-    return installDir_.empty() || !install::SamePath(folder, installDir_);
+    return installDir_.Path.empty() || !install::SameForms(install::PathForms(folder), installDir_.Forms);
 }
 
-bool Ownership::InInstallation(const std::string& path) const {
-    const auto forms = install::PathForms(path);
-    if (forms.empty()) return false;
-    if (!installDir_.empty() && InstallDirSpared().empty() && SameOrWithin(forms, install::PathForms(installDir_)))
-        return true;
+bool Ownership::InInstallation(const Forms& path) const {
+    if (path.empty()) return false;
+    if (!installDir_.Path.empty() && spared_.empty() && SameOrWithin(path, installDir_.Forms)) return true;
     return std::any_of(created_.begin(), created_.end(),
-                       [&](const std::string& made) { return SameOrWithin(forms, install::PathForms(made)); });
+                       [&](const Place& made) { return SameOrWithin(path, made.Forms); });
 }
 
-bool Ownership::WithinCreated(const std::string& path) const {
-    const auto forms = install::PathForms(path);
+bool Ownership::WithinCreated(const Forms& path) const {
     return std::any_of(created_.begin(), created_.end(),
-                       [&](const std::string& made) { return install::FormsWithin(forms, install::PathForms(made)); });
+                       [&](const Place& made) { return install::FormsWithin(path, made.Forms); });
 }
 
-bool Ownership::InShortcutFolder(const std::string& path) const {
-    const auto forms = install::PathForms(path);
-    return std::any_of(shortcutFolders_.begin(), shortcutFolders_.end(), [&](const std::string& folder) {
-        return install::FormsWithin(forms, install::PathForms(folder));
-    });
+bool Ownership::InShortcutFolder(const Forms& path) const {
+    return std::any_of(shortcutFolders_.begin(), shortcutFolders_.end(),
+                       [&](const Place& folder) { return install::FormsWithin(path, folder.Forms); });
 }
 
-bool Ownership::BelowWindows(const std::string& path) const { return install::PathWithin(path, windows_); }
+bool Ownership::BelowWindows(const Forms& path) const { return install::FormsWithin(path, windows_.Forms); }
+
+bool Ownership::InSparedInstallDir(const Forms& path) const {
+    return !installDir_.Path.empty() && !spared_.empty() && SameOrWithin(path, installDir_.Forms);
+}
 
 bool Ownership::NestedInstallation(const std::string& folder) const {
-    for (auto at = WithTrailingBackslash(install::NormalPath(folder)); at.size() > 3 && InInstallation(at);
+    for (auto at = WithTrailingBackslash(install::NormalPath(folder)); at.size() > 3 && InInstallation(install::PathForms(at));
          at = FolderPart(WithoutTrailingBackslash(at)))
         if (HoldsOtherInstallation(at)) return true;
     return false;
@@ -153,24 +154,25 @@ bool Ownership::NestedInstallation(const std::string& folder) const {
 Decision Ownership::ForAllFilesOf(const std::string& folder) const {
     if (!install::IsFullPath(folder) || HoldsWildcard(folder)) return {TVerdict::vdDamaged, "not a full folder path"};
     if (protected_.IsProtected(folder)) return {TVerdict::vdKeep, "a folder of Windows or of the user"};
-    if (!Created(folder)) return {TVerdict::vdDamaged, "a folder this installation did not create"};
+    const auto forms = install::PathForms(folder);
+    if (!Created(forms)) return {TVerdict::vdDamaged, "a folder this installation did not create"};
     if (ThroughLink(folder)) return {TVerdict::vdKeep, "reached through a link"};
     if (NestedInstallation(folder)) return {TVerdict::vdKeep, "the folder of another installation"};
-    return {BelowWindows(folder) ? TVerdict::vdAsk : TVerdict::vdDelete, {}};
+    return {BelowWindows(forms) ? TVerdict::vdAsk : TVerdict::vdDelete, {}};
 }
 
 Decision Ownership::ForFile(const std::string& file) const {
     if (!install::IsFullPath(file) || HoldsWildcard(file) || install::NormalPath(file).empty())
         return {TVerdict::vdDamaged, "not a full file path"};
     const auto folder = FolderPart(install::NormalPath(file));
-    if (!installDir_.empty() && !InstallDirSpared().empty() &&
-        SameOrWithin(install::PathForms(folder), install::PathForms(installDir_)))
-        return {TVerdict::vdKeep, "in the installation folder, which is left alone"};
+    const auto folderForms = install::PathForms(folder);
+    const auto forms = install::PathForms(file);
+    if (InSparedInstallDir(folderForms)) return {TVerdict::vdKeep, "in the installation folder, which is left alone"};
     const bool shortcut = IsShortcutFile(file);
     const bool counted = std::any_of(sharedFiles_.begin(), sharedFiles_.end(),
-                                     [&](const std::string& shared) { return install::SamePath(shared, file); });
-    const bool ours = InInstallation(folder);
-    if (!ours && !(shortcut && InShortcutFolder(file)) && !BelowWindows(file) && !counted)
+                                     [&](const Place& shared) { return install::SameForms(shared.Forms, forms); });
+    const bool ours = InInstallation(folderForms);
+    if (!ours && !(shortcut && InShortcutFolder(forms)) && !BelowWindows(forms) && !counted)
         return {TVerdict::vdDamaged, "outside the folders this installation wrote to"};
     if (ThroughLink(folder)) return {TVerdict::vdKeep, "reached through a link"};
     if (ours && NestedInstallation(folder)) return {TVerdict::vdKeep, "the folder of another installation"};
@@ -179,32 +181,30 @@ Decision Ownership::ForFile(const std::string& file) const {
             return {TVerdict::vdKeep, "still used by " + std::to_string(*left) + " other installation(s)"};
     }
     // Below the Windows folder only a shortcut in a shortcut folder goes without a question.
-    const bool windowsFile = BelowWindows(file) && !(shortcut && InShortcutFolder(file));
+    const bool windowsFile = BelowWindows(forms) && !(shortcut && InShortcutFolder(forms));
     return {windowsFile ? TVerdict::vdAsk : TVerdict::vdDelete, {}};
 }
 
 Decision Ownership::ForEmptyFolder(const std::string& folder) const {
     if (!install::IsFullPath(folder) || HoldsWildcard(folder)) return {TVerdict::vdDamaged, "not a full folder path"};
     if (protected_.IsProtected(folder)) return {TVerdict::vdKeep, "a folder of Windows or of the user"};
-    if (!installDir_.empty() && !InstallDirSpared().empty() &&
-        SameOrWithin(install::PathForms(folder), install::PathForms(installDir_)))
-        return {TVerdict::vdKeep, "in the installation folder, which is left alone"};
-    if (InInstallation(folder) && !Created(folder) && !WithinCreated(folder))
-        return {TVerdict::vdKeep, "there before the installation"};
+    const auto forms = install::PathForms(folder);
+    if (InSparedInstallDir(forms)) return {TVerdict::vdKeep, "in the installation folder, which is left alone"};
+    const bool ours = InInstallation(forms);
+    if (ours && !Created(forms) && !WithinCreated(forms)) return {TVerdict::vdKeep, "there before the installation"};
     // A folder that held a counted file of this installation (one of Common Files, made by
     // whichever installation came first) goes with the last file.
-    const auto forms = install::PathForms(folder);
-    const bool heldSharedFile = std::any_of(sharedFiles_.begin(), sharedFiles_.end(), [&](const std::string& file) {
-        return install::FormsWithin(install::PathForms(file), forms);
-    });
-    if (!InInstallation(folder) && !InShortcutFolder(folder) && !heldSharedFile)
+    const bool heldSharedFile = std::any_of(sharedFiles_.begin(), sharedFiles_.end(),
+                                            [&](const Place& file) { return install::FormsWithin(file.Forms, forms); });
+    if (!ours && !InShortcutFolder(forms) && !heldSharedFile)
         return {TVerdict::vdDamaged, "outside the folders this installation wrote to"};
     if (ThroughLink(folder)) return {TVerdict::vdKeep, "reached through a link"};
     return {TVerdict::vdDelete, {}};
 }
 
 std::vector<std::string> Ownership::CreatedFoldersDeepestFirst() const {
-    auto folders = created_;
+    std::vector<std::string> folders;
+    for (const auto& made : created_) folders.push_back(made.Path);
     std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
         return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
     });

@@ -68,20 +68,31 @@ public:
     const install::ProtectedFolders& Protected() const { return protected_; }
 
 private:
+    // A path with the forms it is compared by, worked out once for the whole run.
+    struct Place {
+        std::string Path;
+        std::vector<std::string> Forms;
+    };
+    using Forms = std::vector<std::string>;
+    static Place PlaceOf(const std::string& path);
+
     // At or below the installation directory (unless it is spared) or a created folder.
-    bool InInstallation(const std::string& path) const;
+    bool InInstallation(const Forms& path) const;
     // Below a created folder (made there later by the application, say).
-    bool WithinCreated(const std::string& path) const;
-    bool InShortcutFolder(const std::string& path) const;
-    bool BelowWindows(const std::string& path) const;
+    bool WithinCreated(const Forms& path) const;
+    bool Created(const Forms& folder) const;
+    bool InShortcutFolder(const Forms& path) const;
+    bool BelowWindows(const Forms& path) const;
+    bool InSparedInstallDir(const Forms& path) const;
     bool NestedInstallation(const std::string& folder) const;
 
-    std::string installDir_;
-    std::string windows_;
+    Place installDir_;
+    Place windows_;
     install::ProtectedFolders protected_;
-    std::vector<std::string> created_;          // normal forms, with a final backslash
-    std::vector<std::string> shortcutFolders_;  // ending in "\"
-    std::vector<std::string> sharedFiles_;
+    std::string spared_;                 // InstallDirSpared()
+    std::vector<Place> created_;         // with a final backslash
+    std::vector<Place> shortcutFolders_;
+    std::vector<Place> sharedFiles_;
 };
 
 // A shortcut file, told by its extension.
