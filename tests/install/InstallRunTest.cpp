@@ -37,6 +37,9 @@ std::string ReadValue(RootKey root, const std::string& path, const std::string& 
 TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
     const auto helpFolder = windowsDir + "\\TwkHelpTest\\";
     windows.CreateDirectories(helpFolder);  // exists before the run, like C:\WINDOWS\Help
+    // The System folder is there, as on every Windows 9x (a Wine prefix may lack it; the run
+    // would then log it as a folder it created).
+    windows.CreateDirectories(windowsDir + "\\System");
     RememberTree(helpFolder);
     for (const char* name : {"\\System\\TWKTEST.DLL", "\\Fonts\\TWKTEST.TTF", "\\TWKTEST.INI"})
         Remember(windowsDir + name);
