@@ -1,6 +1,8 @@
 #include "install/InstallRun.h"
 
 #include <algorithm>
+#include <climits>
+#include <map>
 #include <set>
 
 #include "install/InstallDirectory.h"
@@ -208,14 +210,37 @@ private:
     // A folder whose files may all go with the installation: one this run created.
     bool OwnsFolder(const std::string& folder) const { return !IsSystemFolder(folder) && created_.count(folder) > 0; }
 
-    // True when a plan entry after index still needs the workspace copy of entry index.
-    bool SourceNeededLater(size_t index) const {
-        for (size_t j = index + 1; j < SourcePaths.size(); ++j)
-            if (SameFileName(SourcePaths[j], SourcePaths[index])) return true;
-        return false;
+    // For each workspace file the plan names, the index of the last plan entry that needs it;
+    // a file that the run needs after the plan (the banner's pictures, a program of the
+    // launch list) counts as needed beyond every entry.
+    std::map<std::string, size_t, FolderOrder> LastUses() const {
+        std::map<std::string, size_t, FolderOrder> last;
+        const size_t entries = std::min(SourcePaths.size(), TargetPaths.size());
+        for (size_t i = 0; i < entries; ++i) last[SourcePaths[i]] = i;
+        const auto neededAfter = [&](const std::string& path) {
+            if (const auto it = last.find(path); it != last.end()) it->second = SIZE_MAX;
+        };
+        for (const auto* picture : {&startup::LogoFile, &startup::BackgroundBitmap})
+            if (!picture->empty()) neededAfter(startup::WorkDir + *picture);
+        // A launch command begins with its program's path, spelt as the script spells it (a
+        // doubled backslash is one).
+        const auto single = [](std::string text) {
+            text.erase(std::unique(text.begin(), text.end(), [](char a, char b) { return a == '\\' && b == '\\'; }),
+                       text.end());
+            return text;
+        };
+        for (const auto& line : startup::ExternalApps) {
+            const auto command = single(line);
+            for (auto& [source, index] : last) {
+                const auto path = single(source);
+                if (command.size() >= path.size() && SameFileName(command.substr(0, path.size()), path)) index = SIZE_MAX;
+            }
+        }
+        return last;
     }
 
     void InstallPlanEntries() {
+        const auto lastUses = LastUses();
         for (size_t i = 0; i < TargetPaths.size(); ++i) {
             const auto& target = TargetPaths[i];
             const auto folder = FolderPart(target);
@@ -241,21 +266,27 @@ private:
             const bool counted = shared_.Counts(target);
             log_.WriteFile(OwnsFolder(folder) && !counted ? folder + "*.*" : target);
             if (i < SourcePaths.size()) {
+                const auto& source = SourcePaths[i];
+                // A workspace file used for the last time moves into place; one that a later
+                // entry, the banner or the launch list still needs is copied.
+                const auto use = lastUses.find(source);
+                const bool lastUse = use != lastUses.end() && use->second == i;
                 const bool existed = counted && utilities::FileHasAttr(target, 0);
-                if (InstallFile(SourcePaths[i], target) && counted) CountSharedFile(target, existed);
+                if (InstallFile(source, target, lastUse) && counted) CountSharedFile(target, existed);
                 // A destination named again later gets its file from there; this workspace
                 // copy goes unless a later entry installs it too.
-                if (startup::IsTargetRepeated(static_cast<std::ptrdiff_t>(i), target) && !SourceNeededLater(i))
-                    platform::Files().DeleteFile(SourcePaths[i]);
+                if (lastUse && startup::IsTargetRepeated(static_cast<std::ptrdiff_t>(i), target))
+                    platform::Files().DeleteFile(source);
             }
         }
     }
 
-    // One file into place, and its line in the install log; true when it was copied.
-    static bool InstallFile(const std::string& source, const std::string& target) {
+    // One file into place (moved when the workspace file is not needed again), and its
+    // line in the install log; true when it is in place.
+    static bool InstallFile(const std::string& source, const std::string& target, bool move = false) {
         std::string why;
         bool leftAlone = false;
-        if (CopyIntoPlace(source, target, &why, &leftAlone)) {
+        if (move ? MoveIntoPlace(source, target, &why, &leftAlone) : CopyIntoPlace(source, target, &why, &leftAlone)) {
             startup::LogAction("copied", target);
             return true;
         }

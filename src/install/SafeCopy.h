@@ -15,4 +15,12 @@ namespace tarnwick::install {
 bool CopyIntoPlace(const std::string& source, const std::string& target, std::string* why = nullptr,
                    bool* leftAlone = nullptr);
 
+// The same result as CopyIntoPlace for a source that is not needed afterwards: the source is
+// renamed into place (no data is copied on one volume), then given what a copy would have
+// (the default attributes and the time it was put in place). An existing target follows the
+// same rules. When the rename fails (a target folder on another volume that refuses it),
+// the file is copied instead and the source stays. On success the source is gone.
+bool MoveIntoPlace(const std::string& source, const std::string& target, std::string* why = nullptr,
+                   bool* leftAlone = nullptr);
+
 }  // namespace tarnwick::install

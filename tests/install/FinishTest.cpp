@@ -10,6 +10,7 @@
 #include "install/SafeCopy.h"
 #include "install/ScriptEntries.h"
 #include "install/UninstallLog.h"
+#include "platform/Forwarding.h"
 #include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "startup/InstallPlan.h"
@@ -126,6 +127,50 @@ private:
     std::unique_ptr<platform::Backend> inner_;
     BrokenSourceFiles files_;
 };
+
+// A file system on which no file leaves the media folder by a rename, as a workspace on
+// another volume would refuse it.
+class NoRenameOut : public platform::ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    bool RenameFile(const std::string& from, const std::string& to) override {
+        if (SameFileName(from.substr(0, 9), "C:\\media\\")) return false;
+        return ForwardingFileSystem::RenameFile(from, to);
+    }
+};
+
+class NoRenameBackend : public platform::ForwardingBackend {
+public:
+    explicit NoRenameBackend(std::unique_ptr<platform::Backend> inner)
+        : ForwardingBackend(std::move(inner)), files_(ForwardingBackend::Files()) {}
+    platform::FileSystem& Files() override { return files_; }
+
+private:
+    NoRenameOut files_;
+};
+
+TEST(SafeCopy, AMoveThatCannotRenameCopiesAndKeepsTheSource) {
+    tarnwick::test::VirtualWindows windows;
+    const auto root = std::filesystem::path(platform::HostRoot()).string() + "-norename";
+    std::filesystem::remove_all(root);
+    {
+        platform::ScopedBackend scope(std::make_unique<NoRenameBackend>(platform::MakeHostBackend(root)));
+        auto& files = platform::Files();
+        files.CreateDirectory("C:\\media");
+        files.CreateDirectory("C:\\app");
+        {
+            auto out = files.Open("C:\\media\\a.dat", platform::OpenMode::Create);
+            out->Write("data", 4);
+            out->Close();
+        }
+        EXPECT_TRUE(MoveIntoPlace("C:\\media\\a.dat", "C:\\app\\a.dat"));
+        EXPECT_NE(files.GetAttributes("C:\\media\\a.dat"), platform::kInvalidAttributes) << "copied, not moved";
+        auto in = files.Open("C:\\app\\a.dat", platform::OpenMode::Read);
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->Size(), 4);
+    }
+    std::filesystem::remove_all(root);
+}
 
 TEST(SafeCopy, ACopyBrokenOffHalfWayLeavesTheOldFileInPlace) {
     tarnwick::test::VirtualWindows windows;

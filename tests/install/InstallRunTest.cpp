@@ -192,6 +192,68 @@ TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
     platform::Reg().DeleteKey(RootKey::ClassesRoot, ".twktest");
 }
 
+// The local time now as a DOS date-time (it grows with time).
+int32_t DosNow() {
+    const auto now = platform::Sys().Now();
+    return static_cast<int32_t>((static_cast<uint32_t>(((now.Year - 1980) << 9) | (now.Month << 5) | now.Day) << 16) |
+                                static_cast<uint32_t>((now.Hour << 11) | (now.Minute << 5) | (now.Second / 2)));
+}
+
+// A workspace file used for the last time is moved into place, and the result is what a
+// copy leaves: the contents, the default attributes and the time of installation, whatever
+// the workspace copy had.
+TEST_F(InstallTest, FilesUsedForTheLastTimeMoveAndEndAsCopiesWould) {
+    Stage("C:\\app\\plain.txt", "plain");
+    Stage("C:\\app\\readonly.txt", "was read-only in the workspace");
+    Stage("C:\\app\\twice.txt", "named by two plan lines");
+    Stage("C:\\app\\kept.txt", "new version");
+    Stage("C:\\app\\launch.exe", "the launch list runs it from the workspace");
+    const auto work = [&](const char* name) { return startup::WorkDir + "app\\" + name; };
+    ASSERT_TRUE(platform::Files().SetAttributes(work("readonly.txt"), platform::faReadOnly | platform::faHidden));
+    {
+        auto old = platform::Files().Open(work("plain.txt"), platform::OpenMode::ReadWrite);
+        ASSERT_TRUE(old && old->SetDosTime(0x21210000));  // 1996
+    }
+    windows.CreateDirectories(installDir);
+    windows.WriteFileBytes(installDir + "kept.txt", "old version");
+    ASSERT_TRUE(platform::Files().SetAttributes(installDir + "kept.txt", platform::faReadOnly));
+    startup::ExternalApps = {work("launch.exe")};
+    Plan({"Installation Directory,C:\\app\\plain.txt", "Installation Directory,C:\\app\\readonly.txt",
+          "Installation Directory,One,C:\\app\\twice.txt", "Installation Directory,Two,C:\\app\\twice.txt",
+          "Installation Directory,C:\\app\\kept.txt", "Installation Directory,C:\\app\\launch.exe"});
+    const auto start = DosNow();
+    ASSERT_TRUE(Run().Completed);
+    const auto end = DosNow();
+
+    const struct {
+        const char* target;
+        const char* contents;
+        const char* source;  // the workspace file
+        bool sourceStays;
+    } cases[] = {
+        {"plain.txt", "plain", "plain.txt", false},
+        {"readonly.txt", "was read-only in the workspace", "readonly.txt", false},
+        {"One\\twice.txt", "named by two plan lines", "twice.txt", false},
+        {"Two\\twice.txt", "named by two plan lines", "twice.txt", false},
+        {"launch.exe", "the launch list runs it from the workspace", "launch.exe", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const auto target = installDir + c.target;
+        EXPECT_EQ(Read(target), c.contents);
+        EXPECT_EQ(platform::Files().GetAttributes(target), platform::faArchive);
+        auto file = platform::Files().Open(target, platform::OpenMode::Read);
+        ASSERT_NE(file, nullptr);
+        EXPECT_GE(file->GetDosTime(), start);
+        EXPECT_LE(file->GetDosTime(), end + 1);
+        EXPECT_EQ(windows.Exists(work(c.source)), c.sourceStays);
+    }
+    // A read-only destination keeps its old file, and the workspace keeps the new one.
+    EXPECT_EQ(Read(installDir + "kept.txt"), "old version");
+    EXPECT_TRUE(windows.Exists(work("kept.txt")));
+    platform::Files().SetAttributes(installDir + "kept.txt", 0);
+}
+
 TEST_F(InstallTest, DirectoryWithoutFinalBackslashKeepsTheLogInside) {
     // The plan begins with a file for the System folder: the log's first line is written
     // before any file reaches the installation directory.
