@@ -242,10 +242,13 @@ TEST(SilentRoundTrip, TwoInstallationsShareTheirLibraryUntilTheLastGoes) {
     EXPECT_TRUE(Exists(library));
     EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, counts, library), "1");
     EXPECT_TRUE(Contains(firstLog, " kept " + library + " (still used by 1 other installation(s))\r\n")) << firstLog;
-    EXPECT_FALSE(Contains(firstLog, " answered ")) << firstLog;
+    EXPECT_FALSE(Contains(firstLog, " answered File Possible used by Windows. " + library)) << firstLog;
+    // Both uninstalls write the one self-removal script of the Windows folder: the first
+    // runs it before the second is started.
+    for (int wait = 0; wait < 300 && Exists(products[0].Dir); ++wait) Sleep(100);
 
     const std::string secondLog = uninstall(products[1]);
-    EXPECT_TRUE(Contains(secondLog, " answered File Possible used by Windows.\r" + library)) << secondLog;
+    EXPECT_TRUE(Contains(secondLog, " answered File Possible used by Windows. " + library)) << secondLog;
     EXPECT_TRUE(Exists(library)) << "the silent answer is No";
     bool counted = true;
     RegistryValue(HKEY_LOCAL_MACHINE, counts, library, &counted);

@@ -160,8 +160,9 @@ if [ -f "$log" ] && [ "$(grep -c $'\r$' "$log")" -eq "$(wc -l <"$log")" ]; then
 else
     fail "uninstaller.cfg has lines without CR LF"
 fi
-if [ -f "$log" ] && [ "$(sed -n 's/\r$//; /^\[/p' "$log" | tr '\n' ' ')" = "[Files] [Folder] [Registry] [Name] " ]; then
-    pass "uninstaller.cfg sections: Files, Folder, Registry, Name"
+sections="[Created Folders] [Files] [Folder] [Shared Files] [Created Keys] [Registry] [Name] "
+if [ -f "$log" ] && [ "$(sed -n 's/\r$//; /^\[/p' "$log" | tr '\n' ' ')" = "$sections" ]; then
+    pass "uninstaller.cfg sections: $sections"
 else
     fail "uninstaller.cfg sections: $(sed -n 's/\r$//; /^\[/p' "$log" 2>/dev/null | tr '\n' ' ')"
 fi
