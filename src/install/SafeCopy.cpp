@@ -73,14 +73,19 @@ bool TakeName(const std::string& temporary, const std::string& target, bool exis
     return true;
 }
 
+// What a failed call returns: false, with the reason where the caller asked for one.
+std::function<bool(const std::string&)> Failing(std::string* why) {
+    return [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+}
+
 }  // namespace
 
 bool MoveIntoPlace(const std::string& source, const std::string& target, std::string* why, bool* leftAlone) {
     if (leftAlone) *leftAlone = false;
-    const std::function<bool(const std::string&)> fail = [why](const std::string& reason) {
-        if (why) *why = reason;
-        return false;
-    };
+    const auto fail = Failing(why);
     bool exists = false;
     if (!MayReplace(target, exists, fail, leftAlone)) return false;
     // A rename that fails leaves the source where it was: the copy takes over.
@@ -92,10 +97,7 @@ bool MoveIntoPlace(const std::string& source, const std::string& target, std::st
 bool CopyIntoPlace(const std::string& source, const std::string& target, std::string* why, bool* leftAlone) {
     auto& files = platform::Files();
     if (leftAlone) *leftAlone = false;
-    const std::function<bool(const std::string&)> fail = [why](const std::string& reason) {
-        if (why) *why = reason;
-        return false;
-    };
+    const auto fail = Failing(why);
     bool exists = false;
     if (!MayReplace(target, exists, fail, leftAlone)) return false;
     const auto temporary = FreeName(FolderPart(target), ".tmp");

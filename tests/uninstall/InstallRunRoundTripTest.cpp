@@ -50,20 +50,6 @@ protected:
     const std::string installDir = "C:\\Program Files\\Tarnwick Sample\\";
 };
 
-class NullInstallPage : public install::InstallPage {
-public:
-    void MarkGreen(install::StatusMark) override {}
-    void SetLabel(install::PageLabel, const std::string&) override {}
-    void SetProgressMax(int) override {}
-    void SetProgressPosition(int) override {}
-    void ProcessMessages() override {}
-    void ReportSkipped(const std::string& message) override { Notes.push_back(message); }
-    void ReportFailure(const std::string& message) override { Notes.push_back(message); }
-    void ShowFinishPage() override {}
-    void Close() override {}
-    std::vector<std::string> Notes;
-};
-
 TEST_F(InstallRunRoundTrip, SampleApplicationInstalledAndRemovedAgain) {
     ViewerInstallation machine;  // only its shell folders and the other program are used
     machine.PrepareMachine(windows);

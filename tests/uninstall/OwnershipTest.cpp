@@ -30,20 +30,6 @@ namespace stdfs = std::filesystem;
 using platform::RootKey;
 using uninstall::TConfirmAnswer;
 
-class QuietInstallPage : public install::InstallPage {
-public:
-    void MarkGreen(install::StatusMark) override {}
-    void SetLabel(install::PageLabel, const std::string&) override {}
-    void SetProgressMax(int) override {}
-    void SetProgressPosition(int) override {}
-    void ProcessMessages() override {}
-    void ReportSkipped(const std::string&) override {}
-    void ReportFailure(const std::string& message) override { Failure = message; }
-    void ShowFinishPage() override {}
-    void Close() override {}
-    std::string Failure;
-};
-
 // A small package: its files at their author paths, its plan and its script entries.
 struct Package {
     std::string Title = "Tiny 1.0";
@@ -101,9 +87,9 @@ protected:
         install::InstallChoices choices;
         choices.Title = package.Title;
         choices.ShortcutRows = std::vector<bool>(3 * package.Desktop.size(), true);
-        QuietInstallPage page;
-        const auto outcome = install::RunInstall(choices, page);
-        install::Finished1Click({}, page);
+        NullInstallPage installPage;
+        const auto outcome = install::RunInstall(choices, installPage);
+        install::Finished1Click({}, installPage);
         return outcome;
     }
 

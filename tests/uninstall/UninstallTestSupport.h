@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "install/InstallPage.h"
 #include "support/TestSupport.h"
 #include "uninstall/UninstallPage.h"
 
@@ -42,6 +43,21 @@ public:
     std::vector<std::string> Shown() const;
     // The status texts in order.
     std::vector<std::string> Statuses() const;
+};
+
+// An install page that only keeps the messages of the run (skipped entries, failures).
+class NullInstallPage : public install::InstallPage {
+public:
+    void MarkGreen(install::StatusMark) override {}
+    void SetLabel(install::PageLabel, const std::string&) override {}
+    void SetProgressMax(int) override {}
+    void SetProgressPosition(int) override {}
+    void ProcessMessages() override {}
+    void ReportSkipped(const std::string& message) override { Notes.push_back(message); }
+    void ReportFailure(const std::string& message) override { Notes.push_back(message); }
+    void ShowFinishPage() override {}
+    void Close() override {}
+    std::vector<std::string> Notes;
 };
 
 // The sample installation "Viewer 1.0" in C:\Program Files\Viewer\ of the virtual Windows.

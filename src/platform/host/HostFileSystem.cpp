@@ -1147,11 +1147,15 @@ bool HostFileSystem::DeleteFile(const std::string& path) {
     // A link to a folder is removed as a folder, as on Windows.
     if (const auto link = LinkAttributes(where->Host); link && (*link & faDirectory)) return false;
     if ((AttributesOf(*where) & faReadOnly) || IsOpen(where->Host)) return false;
+    return RemoveEntry(where->Host);
+}
+
+bool HostFileSystem::RemoveEntry(const stdfs::path& host) {
     std::error_code error;
-    cache_->Forget(where->Host.parent_path());
-    if (!stdfs::remove(where->Host, error)) return false;
-    FolderRecords records(where->Host.parent_path(), cache_.get());
-    records.Forget(where->Host.filename().string());
+    cache_->Forget(host.parent_path());
+    if (!stdfs::remove(host, error)) return false;
+    FolderRecords records(host.parent_path(), cache_.get());
+    records.Forget(host.filename().string());
     records.Save();
     return true;
 }
@@ -1216,13 +1220,7 @@ bool HostFileSystem::RemoveDirectory(const std::string& path) {
         // A link to a folder goes as the link; what it points at stays as it is.
         const auto link = LinkAttributes(where->Host);
         if (!link || !(*link & faDirectory)) return false;
-        std::error_code error;
-        cache_->Forget(where->Host.parent_path());
-        if (!stdfs::remove(where->Host, error)) return false;
-        FolderRecords records(where->Host.parent_path(), cache_.get());
-        records.Forget(where->Host.filename().string());
-        records.Save();
-        return true;
+        return RemoveEntry(where->Host);
     }
     // The current directory is in use, as it is for a Windows process.
     const auto current = LocateFull(current_);

@@ -86,6 +86,8 @@ private:
     // The full path when its last name stands for a device (NUL, CON, ...).
     std::optional<WinPath> DevicePath(const std::string& path);
     uint32_t AttributesOf(const Located& where);
+    // Removes a file or link of the host and its record of attributes and short name.
+    bool RemoveEntry(const stdfs::path& host);
     bool IsOpen(const stdfs::path& host) const;
     std::string ShortNameOf(const stdfs::path& folder, const std::string& hostName);
 
