@@ -49,7 +49,10 @@ prefix=$work/prefix
 # Wine's own programs and libraries in system32 (most of the prefix's size) are linked, not
 # copied: nothing of the run writes there.
 mkdir -p "$prefix"
-tar -C "$base" --exclude=./drive_c/windows/system32 -cf - . | tar -C "$prefix" -xf -
+# The wine server of the test session may save its registry files meanwhile (it writes a new
+# file and renames it): tar's "file changed as we read it" (status 1) is no failure here.
+(tar -C "$base" --exclude=./drive_c/windows/system32 --warning=no-file-changed -cf - . || [ $? -eq 1 ]) |
+    tar -C "$prefix" -xf -
 cp -al "$base/drive_c/windows/system32" "$prefix/drive_c/windows/"
 # The user's shell folders that Wine links to the Linux home (Desktop, Documents ...) become
 # folders of the prefix, so that the shortcuts stay inside it; Wine makes no menu entries
