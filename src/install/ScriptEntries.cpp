@@ -22,9 +22,11 @@ void Skip(InstallPage& page, const std::string& message) {
     page.ReportSkipped(message);
 }
 
-void WriteIniEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPage& page) {
+// The entries are named as the script names them, "INIREG 5", so that the author finds the
+// line a message is about.
+void WriteIniEntry(const ScriptEntry& entry, const std::string& name, const UninstallLog& log, InstallPage& page) {
     if (entry.Field1.empty() || entry.Field2.empty() || entry.Field3.empty()) {
-        Skip(page, FormatMessage("The INI entry \"%s\" lacks its file, section or key and is skipped.",
+        Skip(page, FormatMessage("The INI entry \"%s\" (" + name + ") lacks its file, section or key and is skipped.",
                                  entry.Field1 + "," + entry.Field2 + "," + entry.Field3 + "," + entry.Field4));
         return;
     }
@@ -37,15 +39,17 @@ void WriteIniEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPag
     startup::LogAction("ini", file, "[" + entry.Field2 + "] " + entry.Field3 + "=" + entry.Field4);
 }
 
-void WriteRegistryEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPage& page) {
+void WriteRegistryEntry(const ScriptEntry& entry, const std::string& name, const UninstallLog& log,
+                        InstallPage& page) {
     const std::string logged = entry.Field1 + "\\" + entry.Field2;
     const auto rooted = SplitRootedKey(entry.Field1);
     if (!rooted) {
-        Skip(page, FormatMessage("The registry entry \"%s\" names no known root key and is skipped.", logged));
+        Skip(page, FormatMessage("The registry entry \"%s\" (" + name + ") names no known root key and is skipped.", logged));
         return;
     }
     if (rooted->Path.empty() || entry.Field2.empty()) {
-        Skip(page, FormatMessage("The registry entry \"%s\" lacks its key path or subkey and is skipped.", logged));
+        Skip(page, FormatMessage("The registry entry \"%s\" (" + name + ") lacks its key path or subkey and is skipped.",
+                                 logged));
         return;
     }
     log.WriteRegistry(logged);
@@ -75,15 +79,19 @@ void ClearScriptEntries(InstallPage& page) {
 void WriteScriptEntries(const UninstallLog& log, InstallPage& page, InstallProgress& progress) {
     page.SetLabel(PageLabel::plLabel2, "Creating Registry Entries");
     page.ProcessMessages();
-    for (const auto& line : startup::IniRegEntries) {
+    for (size_t i = 0; i < startup::IniRegEntries.size(); ++i) {
+        const std::string& line = startup::IniRegEntries[i];
+        const std::string name = "INIREG " + std::to_string(i);
         page.ProcessMessages();
         const auto entry = ParseScriptEntry(line);
         progress.Step();
         page.ProcessMessages();
-        if (entry.IsIni)
-            WriteIniEntry(entry, log, page);
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            Skip(page, "The entry " + name + " of [INI\\Registry] is empty and is skipped.");
+        else if (entry.IsIni)
+            WriteIniEntry(entry, name, log, page);
         else
-            WriteRegistryEntry(entry, log, page);
+            WriteRegistryEntry(entry, name, log, page);
     }
 }
 

@@ -15,6 +15,12 @@ namespace {
 // pointer) on longer ones, so those are answered here.
 bool FitsPath(const std::string& file) { return !file.empty() && file.size() < MAX_PATH; }
 
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 class Win32Profile : public Profile {
 public:
     std::string ReadString(const std::string& file, const std::string& section, const std::string& key,
@@ -34,6 +40,37 @@ public:
 
     std::vector<std::string> ReadAllSectionKeys(const std::string& file, const std::string& section) override {
         return SectionKeys(file, section, SIZE_MAX);
+    }
+
+    std::vector<std::pair<std::string, std::string>> ReadSectionValues(const std::string& file,
+                                                                       const std::string& section) override {
+        std::vector<std::pair<std::string, std::string>> values;
+        if (!FitsPath(file)) return values;
+        // "key=value" strings, each ended by a zero byte; the buffer grows until they fit
+        // (the platform answers its size less 2 when they do not).
+        std::string buffer(kProfileKeysBuffer, '\0');
+        DWORD length = 0;
+        for (;;) {
+            length = GetPrivateProfileSectionA(section.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                               file.c_str());
+            if (length + 2 < buffer.size() || buffer.size() >= (256u << 20)) break;
+            buffer.assign(buffer.size() * 4, '\0');
+        }
+        for (size_t at = 0; at < length;) {
+            const size_t end = std::min<size_t>(buffer.find('\0', at), length);
+            const std::string entry = buffer.substr(at, end - at);
+            at = end + 1;
+            const size_t equals = entry.find('=');
+            if (equals == std::string::npos) continue;
+            std::string name = Trimmed(entry.substr(0, equals));
+            if (name.empty() || name[0] == ';') continue;
+            std::string value = Trimmed(entry.substr(equals + 1));
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            if (value.size() > kProfileValueBuffer - 1) value.resize(kProfileValueBuffer - 1);
+            values.emplace_back(std::move(name), std::move(value));
+        }
+        return values;
     }
 
     void WriteString(const std::string& file, const std::string& section, const std::string& key,
