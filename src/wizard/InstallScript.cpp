@@ -131,6 +131,20 @@ std::vector<std::string> ReadListSection(const std::string& file, const std::str
     return entries;
 }
 
+bool ReadInstallPlan(const std::string& path, std::vector<std::string>& lines) {
+    std::vector<std::string> plan;
+    if (!ReadLines(path, plan)) return false;
+    // A line of blanks names no file: it counts as the empty line it looks like, and the
+    // log says which line it was.
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (plan[i].empty() || plan[i].find_first_not_of(" \t") != std::string::npos) continue;
+        startup::LogAction("skipped", "finstall.cfg line " + std::to_string(i + 1), "the line holds only blanks");
+        plan[i].clear();
+    }
+    lines = std::move(plan);
+    return true;
+}
+
 std::vector<std::string> ReadIniRegEntries(const std::string& file) {
     constexpr const char* kSection = "INI\\Registry";
     const int32_t count = platform::ReadProfileInteger(platform::Profiles(), file, kSection, "Count", -1);
@@ -252,16 +266,7 @@ void TDisplayScreen::ReadInstallScript(const std::string& folder) {
     DesktopEntries = script.Keys("Desktop");
 
     std::vector<std::string> plan;
-    if (ReadLines(folder + "finstall.cfg", plan)) {
-        // A line of blanks names no file: it counts as the empty line it looks like, and the
-        // log says which line it was.
-        for (std::size_t i = 0; i < plan.size(); ++i) {
-            if (plan[i].empty() || plan[i].find_first_not_of(" \t") != std::string::npos) continue;
-            LogAction("skipped", "finstall.cfg line " + std::to_string(i + 1), "the line holds only blanks");
-            plan[i].clear();
-        }
-        InstallFiles = std::move(plan);
-    }
+    if (ReadInstallPlan(folder + "finstall.cfg", plan)) InstallFiles = std::move(plan);
 
     startup::Main_Dir = Main_Dir->Text();
     BuildInstallPlan();

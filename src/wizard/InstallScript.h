@@ -17,6 +17,12 @@ namespace tarnwick::wizard {
 // the profile functions do not list lines without "=" on every system.
 std::vector<std::string> ReadListSection(const std::string& file, const std::string& section);
 
+// The lines of the install plan finstall.cfg (CR LF, LF or CR ended; a byte order mark is
+// read as the profile functions read it). A line of blanks only becomes an empty line, and
+// the install log names it by its number. False when the file cannot be read (lines then
+// stay as they were).
+bool ReadInstallPlan(const std::string& path, std::vector<std::string>& lines);
+
 // The range a number of the script is clamped to before the layout computes with it:
 // font sizes in points and heights in pixels (either sign, as the platform reads them),
 // pixels per inch, and positions on the banner.
