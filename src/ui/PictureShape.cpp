@@ -88,17 +88,31 @@ PictureShape ProbeBmp(const uint8_t* data, std::size_t size) {
     PictureShape shape;
     shape.Format = PictureFormat::Bmp;
     int64_t width = 0, height = 0;
+    uint32_t bits = 0, compression = 0;
     if (headerSize == 12) {
         width = in.U16();
         height = in.U16();
+        in.Take(2);
+        bits = in.U16();
     } else if (headerSize >= 40 && headerSize <= 124) {
         width = le::I32(in.Take(4));
         height = le::I32(in.Take(4));
         if (height < 0) height = -height;
+        in.Take(2);
+        bits = in.U16();
+        compression = le::U32(in.Take(4));
     } else {
         Refuse("an unknown bitmap header");
     }
     if (width <= 0 || height <= 0) Refuse("the picture has no pixels");
+    // Rows that are not run-length encoded take a known room: a file that lacks some of
+    // it is cut short, whichever decoder would read it.
+    const bool runLengths = compression == 1 || compression == 2;
+    const uint64_t pixelOffset = le::U32(data + 10);
+    const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
+    if (!runLengths && bits > 0 && bits <= 32 && uint64_t(width) * uint64_t(height) <= kMaxPicturePixels &&
+        pixelOffset + stride * uint64_t(height) > size)
+        Refuse("the data ends early");
     shape.Width = static_cast<int>(std::min<int64_t>(width, INT32_MAX));
     shape.Height = static_cast<int>(std::min<int64_t>(height, INT32_MAX));
     shape.Frames = 1;
