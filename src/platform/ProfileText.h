@@ -1,8 +1,9 @@
 // The text of an INI file as the Windows profile functions read it. A file may begin with
 // a byte order mark: UTF-16 (little or big endian) or UTF-8. The profile functions then
-// read it in that encoding and hand the ANSI functions its text in the ANSI code page
-// (Windows-1252 here; a character the code page lacks becomes '?'); the mark itself is
-// no part of the first line. Without a mark the file is ANSI already.
+// read it in that encoding and hand the ANSI functions its text in the ANSI code page (on
+// Windows the machine's own, converted by the system; on the virtual Windows Windows-1252,
+// where a character the code page lacks becomes '?'); the mark itself is no part of the
+// first line. Without a mark the file is ANSI already.
 #pragma once
 
 #include <string>

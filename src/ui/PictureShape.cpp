@@ -12,7 +12,11 @@ namespace tarnwick::ui {
 
 namespace {
 
-[[noreturn]] void Refuse(const char* why) { throw EInvalidGraphic(std::string("Invalid picture: ") + why); }
+[[noreturn]] void Refuse(const char* why) {
+    std::string message = "Invalid picture: ";
+    message += why;
+    throw EInvalidGraphic(message);
+}
 
 // A cursor over the picture's bytes; every read checks that the bytes are there.
 class ByteCursor {
@@ -133,13 +137,22 @@ void CheckPictureBudget(const PictureShape& shape) {
     const uint64_t canvas = uint64_t(shape.Width) * uint64_t(shape.Height) * uint64_t(shape.Frames);
     if (shape.Frames <= kMaxPictureFrames && canvas <= kMaxPicturePixels && shape.FramePixels <= kMaxPicturePixels)
         return;
-    std::string message = "The picture is too large: " + std::to_string(shape.Width) + " x " +
-                          std::to_string(shape.Height) + " pixels in ";
-    if (shape.Frames > kMaxPictureFrames)
-        message += "more than " + std::to_string(kMaxPictureFrames) + " frames";
-    else
-        message += std::to_string(shape.Frames) + (shape.Frames == 1 ? " frame" : " frames");
-    message += "; at most " + std::to_string(kMaxPicturePixels) + " pixels in all are shown";
+    std::string message = "The picture is too large: ";
+    message += std::to_string(shape.Width);
+    message += " x ";
+    message += std::to_string(shape.Height);
+    message += " pixels in ";
+    if (shape.Frames > kMaxPictureFrames) {
+        message += "more than ";
+        message += std::to_string(kMaxPictureFrames);
+        message += " frames";
+    } else {
+        message += std::to_string(shape.Frames);
+        message += shape.Frames == 1 ? " frame" : " frames";
+    }
+    message += "; at most ";
+    message += std::to_string(kMaxPicturePixels);
+    message += " pixels in all are shown";
     throw EInvalidGraphic(message);
 }
 

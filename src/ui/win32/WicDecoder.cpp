@@ -60,10 +60,14 @@ private:
     PROPVARIANT value_;
 };
 
-[[noreturn]] void Refuse(const char* what, HRESULT result) {
-    char code[16];
-    wsprintfA(code, "%08lX", static_cast<unsigned long>(result));
-    throw EInvalidGraphic(std::string("Invalid picture: ") + what + " failed (0x" + code + ")");
+// Kept out of line: every failing call shares this one message builder.
+[[noreturn]] __attribute__((noinline)) void Refuse(const char* what, HRESULT result) {
+    std::string message = "Invalid picture: ";
+    message += what;
+    message += " failed (0x";
+    for (int shift = 28; shift >= 0; shift -= 4) message += "0123456789ABCDEF"[(static_cast<unsigned long>(result) >> shift) & 0xF];
+    message += ')';
+    throw EInvalidGraphic(message);
 }
 
 void Check(HRESULT result, const char* what) {
