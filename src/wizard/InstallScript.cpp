@@ -180,7 +180,8 @@ std::optional<int32_t> IniRegIndex(const std::string& key) {
     // The decimal index without leading zeros: "INIREG 05" names no entry.
     if (digits.find_first_not_of("0123456789") != std::string::npos || (digits.size() > 1 && digits[0] == '0'))
         return std::nullopt;
-    const long long index = std::stoll(digits);
+    int64_t index = 0;
+    for (const char digit : digits) index = index * 10 + (digit - '0');
     if (index > INT32_MAX) return std::nullopt;
     return static_cast<int32_t>(index);
 }
