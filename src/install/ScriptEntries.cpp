@@ -23,11 +23,24 @@ void Skip(InstallPage& page, const std::string& message) {
 }
 
 // The entries are named as the script names them, "INIREG 5", so that the author finds the
-// line a message is about.
+// line a message is about: 'The <kind> entry "<text>" (INIREG 5) <why> and is skipped.'
+void SkipEntry(InstallPage& page, const char* kind, const std::string& text, const std::string& name, const char* why) {
+    std::string message = "The ";
+    message += kind;
+    message += " entry \"";
+    message += text;
+    message += "\" (";
+    message += name;
+    message += ") ";
+    message += why;
+    message += " and is skipped.";
+    Skip(page, message);
+}
+
 void WriteIniEntry(const ScriptEntry& entry, const std::string& name, const UninstallLog& log, InstallPage& page) {
     if (entry.Field1.empty() || entry.Field2.empty() || entry.Field3.empty()) {
-        Skip(page, FormatMessage("The INI entry \"%s\" (" + name + ") lacks its file, section or key and is skipped.",
-                                 entry.Field1 + "," + entry.Field2 + "," + entry.Field3 + "," + entry.Field4));
+        SkipEntry(page, "INI", entry.Field1 + "," + entry.Field2 + "," + entry.Field3 + "," + entry.Field4, name,
+                  "lacks its file, section or key");
         return;
     }
     // The profile functions take a bare name as a file of the Windows directory and any
@@ -44,12 +57,11 @@ void WriteRegistryEntry(const ScriptEntry& entry, const std::string& name, const
     const std::string logged = entry.Field1 + "\\" + entry.Field2;
     const auto rooted = SplitRootedKey(entry.Field1);
     if (!rooted) {
-        Skip(page, FormatMessage("The registry entry \"%s\" (" + name + ") names no known root key and is skipped.", logged));
+        SkipEntry(page, "registry", logged, name, "names no known root key");
         return;
     }
     if (rooted->Path.empty() || entry.Field2.empty()) {
-        Skip(page, FormatMessage("The registry entry \"%s\" (" + name + ") lacks its key path or subkey and is skipped.",
-                                 logged));
+        SkipEntry(page, "registry", logged, name, "lacks its key path or subkey");
         return;
     }
     log.WriteRegistry(logged);

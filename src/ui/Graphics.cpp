@@ -83,10 +83,11 @@ std::shared_ptr<const TPicture> TPicture::Decode(const std::vector<uint8_t>& byt
     const PictureShape shape = ProbePicture(bytes.data(), bytes.size());
     CheckPictureBudget(shape);
     auto frames = DecodePictureFrames(bytes.data(), bytes.size(), shape);
+    // The decoders give whole frames of the probed size; the picture holds nothing else.
     const std::size_t frameBytes = static_cast<std::size_t>(shape.Width) * shape.Height * 4;
-    if (frames.empty()) throw EInvalidGraphic("Invalid picture: no frame was decoded");
-    for (const auto& frame : frames)
-        if (frame.Rgba.size() != frameBytes) throw EInvalidGraphic("Invalid picture: a frame of another size");
+    bool whole = !frames.empty();
+    for (const auto& frame : frames) whole = whole && frame.Rgba.size() == frameBytes;
+    if (!whole) throw EInvalidGraphic("Invalid picture: the decoder gave frames of another size");
     auto picture = std::make_shared<TPicture>();
     picture->width_ = shape.Width;
     picture->height_ = shape.Height;

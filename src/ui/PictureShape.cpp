@@ -137,22 +137,20 @@ void CheckPictureBudget(const PictureShape& shape) {
     const uint64_t canvas = uint64_t(shape.Width) * uint64_t(shape.Height) * uint64_t(shape.Frames);
     if (shape.Frames <= kMaxPictureFrames && canvas <= kMaxPicturePixels && shape.FramePixels <= kMaxPicturePixels)
         return;
+    // The limits are spelled out in the message text; the asserts keep the two together.
+    static_assert(kMaxPicturePixels == 2097152 && kMaxPictureFrames == 1024);
     std::string message = "The picture is too large: ";
     message += std::to_string(shape.Width);
     message += " x ";
     message += std::to_string(shape.Height);
     message += " pixels in ";
     if (shape.Frames > kMaxPictureFrames) {
-        message += "more than ";
-        message += std::to_string(kMaxPictureFrames);
-        message += " frames";
+        message += "more than 1024 frames";
     } else {
         message += std::to_string(shape.Frames);
         message += shape.Frames == 1 ? " frame" : " frames";
     }
-    message += "; at most ";
-    message += std::to_string(kMaxPicturePixels);
-    message += " pixels in all are shown";
+    message += "; at most 2097152 pixels in all are shown";
     throw EInvalidGraphic(message);
 }
 

@@ -148,26 +148,24 @@ bool ReadInstallPlan(const std::string& path, std::vector<std::string>& lines) {
 std::vector<std::string> ReadIniRegEntries(const std::string& file) {
     constexpr const char* kSection = "INI\\Registry";
     const int32_t count = platform::ReadProfileInteger(platform::Profiles(), file, kSection, "Count", -1);
-    std::vector<std::string> entries;
-    if (count <= 0) return entries;
+    if (count <= 0) return {};
     // The section is read once; each "INIREG n" key takes its slot (the first of a key that
-    // stands twice, as the profile functions find it).
+    // stands twice, as the profile functions find it). No slot lies beyond the number of
+    // keys the section holds, nor beyond its last "INIREG n" key.
     const auto values = platform::Profiles().ReadSectionValues(file, kSection);
-    std::vector<std::pair<int32_t, const std::string*>> found;
+    const auto room = static_cast<std::size_t>(std::min<int64_t>(count, static_cast<int64_t>(values.size())));
+    std::vector<std::string> entries(room);
+    std::vector<char> taken(room, 0);
+    std::size_t used = 0;
     for (const auto& [name, value] : values) {
         const auto index = IniRegIndex(name);
-        if (index && *index < count && *index < static_cast<int32_t>(values.size())) found.emplace_back(*index, &value);
+        if (!index || static_cast<std::size_t>(*index) >= room || taken[static_cast<std::size_t>(*index)]) continue;
+        const auto slot = static_cast<std::size_t>(*index);
+        taken[slot] = 1;
+        entries[slot] = value;
+        used = std::max(used, slot + 1);
     }
-    int32_t slots = 0;
-    for (const auto& [index, value] : found) slots = std::max(slots, index + 1);
-    entries.resize(static_cast<std::size_t>(slots));
-    std::vector<bool> taken(entries.size(), false);
-    for (const auto& [index, value] : found) {
-        const auto slot = static_cast<std::size_t>(index);
-        if (taken[slot]) continue;
-        taken[slot] = true;
-        entries[slot] = *value;
-    }
+    entries.resize(used);
     return entries;
 }
 
@@ -176,12 +174,13 @@ std::optional<int32_t> IniRegIndex(const std::string& key) {
     if (key.size() <= kPrefix.size() || key.size() > kPrefix.size() + 10) return std::nullopt;
     for (std::size_t i = 0; i < kPrefix.size(); ++i)
         if (std::toupper(static_cast<unsigned char>(key[i])) != kPrefix[i]) return std::nullopt;
-    const std::string digits = key.substr(kPrefix.size());
     // The decimal index without leading zeros: "INIREG 05" names no entry.
-    if (digits.find_first_not_of("0123456789") != std::string::npos || (digits.size() > 1 && digits[0] == '0'))
-        return std::nullopt;
+    if (key[kPrefix.size()] == '0' && key.size() > kPrefix.size() + 1) return std::nullopt;
     int64_t index = 0;
-    for (const char digit : digits) index = index * 10 + (digit - '0');
+    for (std::size_t i = kPrefix.size(); i < key.size(); ++i) {
+        if (key[i] < '0' || key[i] > '9') return std::nullopt;
+        index = index * 10 + (key[i] - '0');
+    }
     if (index > INT32_MAX) return std::nullopt;
     return static_cast<int32_t>(index);
 }

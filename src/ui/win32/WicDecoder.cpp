@@ -39,55 +39,38 @@ private:
     HRESULT result_;
 };
 
-class Variant {
-public:
-    Variant() { PropVariantInit(&value_); }
-    ~Variant() { PropVariantClear(&value_); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    PROPVARIANT* operator&() { return &value_; }
-    // The number held, whatever unsigned width the decoder stored it in; fallback when absent.
-    unsigned Unsigned(unsigned fallback) const {
-        switch (value_.vt) {
-            case VT_UI1: return value_.bVal;
-            case VT_UI2: return value_.uiVal;
-            case VT_UI4: return value_.ulVal;
-            default: return fallback;
-        }
-    }
-
-private:
-    PROPVARIANT value_;
-};
-
-// Kept out of line: every failing call shares this one message builder.
-[[noreturn]] __attribute__((noinline)) void Refuse(const char* what, HRESULT result) {
-    std::string message = "Invalid picture: ";
-    message += what;
-    message += " failed (0x";
+// Every failing call gives the one message, with the system's error code.
+void Check(HRESULT result) {
+    if (SUCCEEDED(result)) return;
+    std::string message = "Invalid picture: the system's decoder refused it (0x";
     for (int shift = 28; shift >= 0; shift -= 4) message += "0123456789ABCDEF"[(static_cast<unsigned long>(result) >> shift) & 0xF];
     message += ')';
     throw EInvalidGraphic(message);
 }
 
-void Check(HRESULT result, const char* what) {
-    if (FAILED(result)) Refuse(what, result);
-}
-
+// A number of the frame's metadata, whatever unsigned width the decoder stored it in;
+// fallback when it is absent.
 unsigned Metadata(IWICMetadataQueryReader* reader, const wchar_t* name, unsigned fallback) {
     if (!reader) return fallback;
-    Variant value;
-    if (FAILED(reader->GetMetadataByName(name, &value))) return fallback;
-    return value.Unsigned(fallback);
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    unsigned result = fallback;
+    if (SUCCEEDED(reader->GetMetadataByName(name, &value))) {
+        if (value.vt == VT_UI1) result = value.bVal;
+        if (value.vt == VT_UI2) result = value.uiVal;
+        if (value.vt == VT_UI4) result = value.ulVal;
+    }
+    PropVariantClear(&value);
+    return result;
 }
 
 // One frame as 32-bit BGRA pixels, rows from the top.
 std::vector<uint8_t> FramePixels(IWICBitmapFrameDecode* frame, UINT width, UINT height) {
     IWICBitmapSource* rawConverted = nullptr;
-    Check(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame, &rawConverted), "WICConvertBitmapSource");
+    Check(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame, &rawConverted));
     ComPtr<IWICBitmapSource> converted(rawConverted);
     std::vector<uint8_t> bgra(static_cast<std::size_t>(width) * height * 4);
-    Check(converted->CopyPixels(nullptr, width * 4, static_cast<UINT>(bgra.size()), bgra.data()), "CopyPixels");
+    Check(converted->CopyPixels(nullptr, width * 4, static_cast<UINT>(bgra.size()), bgra.data()));
     return bgra;
 }
 
@@ -97,25 +80,23 @@ std::vector<TPicture::Frame> DecodePictureFrames(const uint8_t* data, std::size_
     ComScope com;
     IWICImagingFactory* rawFactory = nullptr;
     Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                           reinterpret_cast<void**>(&rawFactory)),
-          "CoCreateInstance(WICImagingFactory)");
+                           reinterpret_cast<void**>(&rawFactory)));
     ComPtr<IWICImagingFactory> factory(rawFactory);
 
     IWICStream* rawStream = nullptr;
-    Check(factory->CreateStream(&rawStream), "CreateStream");
+    Check(factory->CreateStream(&rawStream));
     ComPtr<IWICStream> stream(rawStream);
     // WIC only reads the memory it is given.
-    Check(stream->InitializeFromMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size)), "InitializeFromMemory");
+    Check(stream->InitializeFromMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size)));
 
     const bool gif = shape.Format == PictureFormat::Gif;
     IWICBitmapDecoder* rawDecoder = nullptr;
-    Check(factory->CreateDecoder(gif ? GUID_ContainerFormatGif : GUID_ContainerFormatBmp, nullptr, &rawDecoder),
-          "CreateDecoder");
+    Check(factory->CreateDecoder(gif ? GUID_ContainerFormatGif : GUID_ContainerFormatBmp, nullptr, &rawDecoder));
     ComPtr<IWICBitmapDecoder> decoder(rawDecoder);
-    Check(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand), "IWICBitmapDecoder::Initialize");
+    Check(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand));
 
     UINT count = 0;
-    Check(decoder->GetFrameCount(&count), "GetFrameCount");
+    Check(decoder->GetFrameCount(&count));
     if (count != static_cast<UINT>(shape.Frames))
         throw EInvalidGraphic("Invalid picture: the decoder sees another picture than its header");
 
@@ -123,10 +104,10 @@ std::vector<TPicture::Frame> DecodePictureFrames(const uint8_t* data, std::size_
     GifCanvas canvas(gif ? shape.Width : 1, gif ? shape.Height : 1);
     for (UINT i = 0; i < count; ++i) {
         IWICBitmapFrameDecode* rawFrame = nullptr;
-        Check(decoder->GetFrame(i, &rawFrame), "GetFrame");
+        Check(decoder->GetFrame(i, &rawFrame));
         ComPtr<IWICBitmapFrameDecode> frame(rawFrame);
         UINT width = 0, height = 0;
-        Check(frame->GetSize(&width, &height), "GetSize");
+        Check(frame->GetSize(&width, &height));
         if (!gif) {
             if (width != static_cast<UINT>(shape.Width) || height != static_cast<UINT>(shape.Height))
                 throw EInvalidGraphic("Invalid picture: the decoder sees another size than the header");
