@@ -1,8 +1,8 @@
 #include "ui/Graphics.h"
 
+#include <algorithm>
 
 #include "platform/Platform.h"
-
 #include "ui/PictureDecoder.h"
 #include "ui/PictureShape.h"
 
@@ -100,7 +100,10 @@ std::shared_ptr<const TPicture> TPicture::LoadFromFile(const std::string& path) 
     if (!file) throw EFOpenError(path);
     // The size is known before a byte is read: a file beyond any usable picture stays on disk.
     if (file->Size() > static_cast<int64_t>(kMaxPictureFileBytes)) throw EInvalidGraphic("The picture file is too large");
+    // Room for the whole file at once: growing by doubling would hold up to twice a large
+    // bitmap while it is read.
     std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(std::max<int64_t>(file->Size(), 0)));
     uint8_t buffer[8192];
     for (;;) {
         const int32_t got = file->Read(buffer, sizeof buffer);
