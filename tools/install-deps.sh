@@ -7,8 +7,8 @@ packages=(
   cmake make g++ pkg-config
   googletest libgtest-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  wine64 fonts-wine xvfb xauth x11-utils imagemagick libstb-dev
-  lhasa jlha-utils liblnk-utils osslsigncode openssl
+  wine64 fonts-wine xvfb xauth x11-utils imagemagick libstb-dev libgif-dev
+  lhasa jlha-utils liblnk-utils osslsigncode openssl time
 )
 if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 

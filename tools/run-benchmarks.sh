@@ -15,6 +15,9 @@ echo "== segment sets"
 echo
 echo "== install media beside gzip, cat and lhasa (corpus of this machine's files)"
 bench/media/media-bench.sh
+echo
+echo "== setup's peak memory on the example media, with pictures and scripts at the limits"
+bench/memory/memory-bench.sh
 
 # The size of setup.exe with the full wizard, as the media carry it: symbols stripped (the
 # release programs are linked stripped; a copy is stripped here in case a build was not).

@@ -22,10 +22,25 @@ void Skip(InstallPage& page, const std::string& message) {
     page.ReportSkipped(message);
 }
 
-void WriteIniEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPage& page) {
+// The entries are named as the script names them, "INIREG 5", so that the author finds the
+// line a message is about: 'The <kind> entry "<text>" (INIREG 5) <why> and is skipped.'
+void SkipEntry(InstallPage& page, const char* kind, const std::string& text, const std::string& name, const char* why) {
+    std::string message = "The ";
+    message += kind;
+    message += " entry \"";
+    message += text;
+    message += "\" (";
+    message += name;
+    message += ") ";
+    message += why;
+    message += " and is skipped.";
+    Skip(page, message);
+}
+
+void WriteIniEntry(const ScriptEntry& entry, const std::string& name, const UninstallLog& log, InstallPage& page) {
     if (entry.Field1.empty() || entry.Field2.empty() || entry.Field3.empty()) {
-        Skip(page, FormatMessage("The INI entry \"%s\" lacks its file, section or key and is skipped.",
-                                 entry.Field1 + "," + entry.Field2 + "," + entry.Field3 + "," + entry.Field4));
+        SkipEntry(page, "INI", entry.Field1 + "," + entry.Field2 + "," + entry.Field3 + "," + entry.Field4, name,
+                  "lacks its file, section or key");
         return;
     }
     // The profile functions take a bare name as a file of the Windows directory and any
@@ -37,15 +52,16 @@ void WriteIniEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPag
     startup::LogAction("ini", file, "[" + entry.Field2 + "] " + entry.Field3 + "=" + entry.Field4);
 }
 
-void WriteRegistryEntry(const ScriptEntry& entry, const UninstallLog& log, InstallPage& page, CreatedKeys& created) {
+void WriteRegistryEntry(const ScriptEntry& entry, const std::string& name, const UninstallLog& log, InstallPage& page,
+                        CreatedKeys& created) {
     const std::string logged = entry.Field1 + "\\" + entry.Field2;
     const auto rooted = SplitRootedKey(entry.Field1);
     if (!rooted) {
-        Skip(page, FormatMessage("The registry entry \"%s\" names no known root key and is skipped.", logged));
+        SkipEntry(page, "registry", logged, name, "names no known root key");
         return;
     }
     if (rooted->Path.empty() || entry.Field2.empty()) {
-        Skip(page, FormatMessage("The registry entry \"%s\" lacks its key path or subkey and is skipped.", logged));
+        SkipEntry(page, "registry", logged, name, "lacks its key path or subkey");
         return;
     }
     // Which keys on the way exist already: those that do not are this installation's.
@@ -111,15 +127,19 @@ void ClearScriptEntries(InstallPage& page) {
 void WriteScriptEntries(const UninstallLog& log, InstallPage& page, InstallProgress& progress, CreatedKeys& created) {
     page.SetLabel(PageLabel::plLabel2, "Creating Registry Entries");
     page.ProcessMessages();
-    for (const auto& line : startup::IniRegEntries) {
+    for (size_t i = 0; i < startup::IniRegEntries.size(); ++i) {
+        const std::string& line = startup::IniRegEntries[i];
+        const std::string name = "INIREG " + std::to_string(i);
         page.ProcessMessages();
         const auto entry = ParseScriptEntry(line);
         progress.Step();
         page.ProcessMessages();
-        if (entry.IsIni)
-            WriteIniEntry(entry, log, page);
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            Skip(page, "The entry " + name + " of [INI\\Registry] is empty and is skipped.");
+        else if (entry.IsIni)
+            WriteIniEntry(entry, name, log, page);
         else
-            WriteRegistryEntry(entry, log, page, created);
+            WriteRegistryEntry(entry, name, log, page, created);
     }
 }
 

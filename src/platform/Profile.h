@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnwick::platform {
@@ -31,6 +32,13 @@ public:
     // of a large installation outgrows kProfileKeysBuffer). Same rules as ReadSectionKeys
     // otherwise.
     virtual std::vector<std::string> ReadAllSectionKeys(const std::string& file, const std::string& section) = 0;
+
+    // Every key of a section with its value, in file order, from one reading of the file
+    // (a script of many entries is not read again for each key). Names and values follow
+    // the rules of ReadString; a key that stands twice is listed twice (ReadString finds the
+    // first); keys beginning with ";" are not listed.
+    virtual std::vector<std::pair<std::string, std::string>> ReadSectionValues(const std::string& file,
+                                                                               const std::string& section) = 0;
 
     // Creates the file and section when missing; an existing key (letter case ignored) keeps
     // its place and spelling and gets the value; a new key ends its section, a new section

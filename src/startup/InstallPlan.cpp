@@ -50,7 +50,8 @@ void BuildInstallPlan() {
     TargetPaths.clear();
     SourcePaths.clear();
     for (const auto& line : InstallFiles) {
-        if (line.empty()) continue;
+        // A line of blanks names no file, as an empty line names none.
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
         auto rest = line;
         std::string dir;
         while (rest.find('\t') != std::string::npos) ApplyToken(utilities::SplitFirst(rest, '\t'), dir, installDir);

@@ -1,30 +1,10 @@
 #include "ui/Graphics.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 
 #include "platform/Platform.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-// The program's pictures are bitmaps (logo, banner background) and GIFs (the animated logo);
-// stb_image's other decoders would only make setup.exe larger.
-#define STBI_ONLY_BMP
-#define STBI_ONLY_GIF
-#define STBI_FAILURE_USERMSG
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#endif
-#include "stb_image.h"
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "ui/PictureDecoder.h"
+#include "ui/PictureShape.h"
 
 namespace tarnwick::ui {
 
@@ -99,53 +79,38 @@ std::shared_ptr<const TPicture> TPicture::FromPixels(int width, int height, std:
 }
 
 std::shared_ptr<const TPicture> TPicture::Decode(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFF) throw EInvalidGraphic("Invalid picture format");
-    const auto* data = bytes.data();
-    const int length = static_cast<int>(bytes.size());
+    if (bytes.size() > kMaxPictureFileBytes) throw EInvalidGraphic("The picture file is too large");
+    const PictureShape shape = ProbePicture(bytes.data(), bytes.size());
+    CheckPictureBudget(shape);
+    auto frames = DecodePictureFrames(bytes.data(), bytes.size(), shape);
+    // The decoders give whole frames of the probed size; the picture holds nothing else.
+    const std::size_t frameBytes = static_cast<std::size_t>(shape.Width) * shape.Height * 4;
+    bool whole = !frames.empty();
+    for (const auto& frame : frames) whole = whole && frame.Rgba.size() == frameBytes;
+    if (!whole) throw EInvalidGraphic("Invalid picture: the decoder gave frames of another size");
     auto picture = std::make_shared<TPicture>();
-    const bool gif = bytes.size() >= 6 && std::memcmp(data, "GIF8", 4) == 0;
-    int width = 0, height = 0, channels = 0;
-    if (gif) {
-        int* delays = nullptr;
-        int frames = 0;
-        stbi_uc* pixels = stbi_load_gif_from_memory(data, length, &delays, &width, &height, &frames, &channels, 4);
-        if (!pixels || width <= 0 || height <= 0 || frames <= 0) {
-            stbi_image_free(pixels);
-            std::free(delays);
-            throw EInvalidGraphic("Invalid picture format");
-        }
-        const std::size_t frameBytes = static_cast<std::size_t>(width) * height * 4;
-        for (int f = 0; f < frames; ++f) {
-            const stbi_uc* start = pixels + frameBytes * f;
-            picture->frames_.push_back({std::vector<uint8_t>(start, start + frameBytes), delays ? delays[f] : 0});
-        }
-        stbi_image_free(pixels);
-        std::free(delays);
-    } else {
-        stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
-        if (!pixels || width <= 0 || height <= 0) {
-            stbi_image_free(pixels);
-            throw EInvalidGraphic("Invalid picture format");
-        }
-        const std::size_t frameBytes = static_cast<std::size_t>(width) * height * 4;
-        picture->frames_.push_back({std::vector<uint8_t>(pixels, pixels + frameBytes), 0});
-        stbi_image_free(pixels);
-    }
-    picture->width_ = width;
-    picture->height_ = height;
+    picture->width_ = shape.Width;
+    picture->height_ = shape.Height;
+    picture->frames_ = std::move(frames);
     return picture;
 }
 
 std::shared_ptr<const TPicture> TPicture::LoadFromFile(const std::string& path) {
     auto file = platform::Files().Open(path, platform::OpenMode::Read);
     if (!file) throw EFOpenError(path);
+    // The size is known before a byte is read: a file beyond any usable picture stays on disk.
+    if (file->Size() > static_cast<int64_t>(kMaxPictureFileBytes)) throw EInvalidGraphic("The picture file is too large");
+    // Room for the whole file at once: growing by doubling would hold up to twice a large
+    // bitmap while it is read.
     std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(std::max<int64_t>(file->Size(), 0)));
     uint8_t buffer[8192];
     for (;;) {
         const int32_t got = file->Read(buffer, sizeof buffer);
         if (got < 0) throw EReadError();
         if (got == 0) break;
         bytes.insert(bytes.end(), buffer, buffer + got);
+        if (bytes.size() > kMaxPictureFileBytes) throw EInvalidGraphic("The picture file is too large");
     }
     return Decode(bytes);
 }

@@ -129,10 +129,12 @@ public:
     };
 
     // Reads the file at a Windows path through the platform file service and decodes it
-    // (BMP or GIF; other formats are invalid). EFOpenError when it cannot be opened,
-    // EInvalidGraphic when it cannot be decoded or is empty.
+    // with the platform's decoder (BMP or GIF, told by the contents; other formats are
+    // invalid). EFOpenError when it cannot be opened, EInvalidGraphic when it cannot be
+    // decoded, is empty, or is larger than the picture budget (ui/PictureShape.h), with
+    // the reason as its message; a file beyond the budget is not read at all.
     static std::shared_ptr<const TPicture> LoadFromFile(const std::string& path);
-    // Decodes bytes already in memory; EInvalidGraphic on failure.
+    // Decodes bytes already in memory, by the same rules; EInvalidGraphic on failure.
     static std::shared_ptr<const TPicture> Decode(const std::vector<uint8_t>& bytes);
     // A picture of one frame from RGBA pixels (tests, generated marks).
     static std::shared_ptr<const TPicture> FromPixels(int width, int height, std::vector<uint8_t> rgba);

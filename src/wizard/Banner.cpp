@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "startup/SetupLog.h"
 #include "startup/Workspace.h"
 #include "wizard/Ins2.h"
 
@@ -42,8 +43,9 @@ void TDisplayScreen::LoadLogo1Click() {
                 ImageHolder1->SetBounds(ImageHolder1->Left(), ImageHolder1->Top(), LogoImage2->Width(),
                                         LogoImage2->Height());
                 LogoImage2->Show();
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
                 ImageHolder1->Hide();
+                startup::LogAction("skipped", path, error.what());
             }
         } else {
             try {
@@ -53,8 +55,9 @@ void TDisplayScreen::LoadLogo1Click() {
                                         picture->Height() + 8);
                 LogoImage->SetAlign(ui::alClient);
                 ImageHolder1->Show();
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
                 ImageHolder1->Hide();
+                startup::LogAction("skipped", path, error.what());
             }
         }
     }

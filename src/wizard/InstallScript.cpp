@@ -1,10 +1,15 @@
 // ReadInstallScript: install.cfg's settings, banner looks and lists, and finstall.cfg's plan.
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <string_view>
 
 #include "platform/Platform.h"
 #include "platform/Profile.h"
+#include "platform/ProfileText.h"
 #include "platform/Stream.h"
 #include "startup/InstallPlan.h"
+#include "startup/SetupLog.h"
 #include "ui/Application.h"
 #include "utilities/ShellUtils.h"
 #include "wizard/InstallScript.h"
@@ -24,6 +29,10 @@ public:
     }
     int32_t Integer(const std::string& key, int32_t defaultValue) {
         return platform::ReadProfileInteger(platform::Profiles(), file_, kSetupScreen, key, defaultValue);
+    }
+    // A number the layout computes with, clamped to its range first (ScriptValueRange).
+    int32_t Bounded(const std::string& key, int32_t defaultValue, ScriptValueRange range) {
+        return std::clamp(Integer(key, defaultValue), range.Min, range.Max);
     }
     bool Bool(const std::string& key, bool defaultValue) {
         return platform::ReadProfileBool(platform::Profiles(), file_, kSetupScreen, key, defaultValue);
@@ -45,10 +54,10 @@ void ReadTextLine(ScriptFile& script, int number, ui::TShadowLabel& label, const
     label.SetCaption(script.String(line, defaultText));
     ui::TFont font = label.Font();
     font.SetName(script.String(line + " Font Name", font.Name()));
-    font.SetSize(script.Integer(line + " Font Size", font.Size()));
-    font.SetPixelsPerInch(script.Integer(line + " Font Pitch", font.PixelsPerInch()));
+    font.SetSize(script.Bounded(line + " Font Size", font.Size(), kFontSizeRange));
+    font.SetPixelsPerInch(script.Bounded(line + " Font Pitch", font.PixelsPerInch(), kFontPitchRange));
     font.SetColor(script.Color(line + " Font Color", font.Color()));
-    font.SetHeight(script.Integer(line + " Font Height", font.Height()));
+    font.SetHeight(script.Bounded(line + " Font Height", font.Height(), kFontHeightRange));
     font.SetStyle(ParseFontStyle(script.String(line + " Font Style", "")));
     label.SetFont(font);
     label.SetShadowColor(script.Color(line + " Shadow Color", label.ShadowColor()));
@@ -65,6 +74,9 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
             if (got <= 0) break;
             text.append(buffer, static_cast<std::size_t>(got));
         }
+        // Read as the profile functions read the same file: a byte order mark gives the
+        // encoding and is no part of the first line.
+        text = platform::ProfileTextOf(text);
         lines.clear();
         std::string current;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -119,6 +131,60 @@ std::vector<std::string> ReadListSection(const std::string& file, const std::str
     return entries;
 }
 
+bool ReadInstallPlan(const std::string& path, std::vector<std::string>& lines) {
+    std::vector<std::string> plan;
+    if (!ReadLines(path, plan)) return false;
+    // A line of blanks names no file: it counts as the empty line it looks like, and the
+    // log says which line it was.
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (plan[i].empty() || plan[i].find_first_not_of(" \t") != std::string::npos) continue;
+        startup::LogAction("skipped", "finstall.cfg line " + std::to_string(i + 1), "the line holds only blanks");
+        plan[i].clear();
+    }
+    lines = std::move(plan);
+    return true;
+}
+
+std::vector<std::string> ReadIniRegEntries(const std::string& file) {
+    constexpr const char* kSection = "INI\\Registry";
+    const int32_t count = platform::ReadProfileInteger(platform::Profiles(), file, kSection, "Count", -1);
+    if (count <= 0) return {};
+    // The section is read once; each "INIREG n" key takes its slot (the first of a key that
+    // stands twice, as the profile functions find it). No slot lies beyond the number of
+    // keys the section holds, nor beyond its last "INIREG n" key.
+    const auto values = platform::Profiles().ReadSectionValues(file, kSection);
+    const auto room = static_cast<std::size_t>(std::min<int64_t>(count, static_cast<int64_t>(values.size())));
+    std::vector<std::string> entries(room);
+    std::vector<char> taken(room, 0);
+    std::size_t used = 0;
+    for (const auto& [name, value] : values) {
+        const auto index = IniRegIndex(name);
+        if (!index || static_cast<std::size_t>(*index) >= room || taken[static_cast<std::size_t>(*index)]) continue;
+        const auto slot = static_cast<std::size_t>(*index);
+        taken[slot] = 1;
+        entries[slot] = value;
+        used = std::max(used, slot + 1);
+    }
+    entries.resize(used);
+    return entries;
+}
+
+std::optional<int32_t> IniRegIndex(const std::string& key) {
+    constexpr std::string_view kPrefix = "INIREG ";
+    if (key.size() <= kPrefix.size() || key.size() > kPrefix.size() + 10) return std::nullopt;
+    for (std::size_t i = 0; i < kPrefix.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(key[i])) != kPrefix[i]) return std::nullopt;
+    // The decimal index without leading zeros: "INIREG 05" names no entry.
+    if (key[kPrefix.size()] == '0' && key.size() > kPrefix.size() + 1) return std::nullopt;
+    int64_t index = 0;
+    for (std::size_t i = kPrefix.size(); i < key.size(); ++i) {
+        if (key[i] < '0' || key[i] > '9') return std::nullopt;
+        index = index * 10 + (key[i] - '0');
+    }
+    if (index > INT32_MAX) return std::nullopt;
+    return static_cast<int32_t>(index);
+}
+
 std::string LookUpMainDirectory(std::string mainDirectory, bool underProgramFiles) {
     const std::string rootName = utilities::SplitFirst(mainDirectory, ',');
     std::string key = utilities::SplitFirst(mainDirectory, ',');
@@ -143,7 +209,7 @@ void TDisplayScreen::ReadInstallScript(const std::string& folder) {
     ReadTextLine(script, 4, *TextInfo4, kDefaultTextLine4);
 
     CenterTop = script.Bool("Center Top", false);
-    CenterTopStart = script.Integer("Center Top Start", 8);
+    CenterTopStart = script.Bounded("Center Top Start", 8, kPositionRange);
     SetupScreen->SetStartColor(script.Color("From Color", 0xFF0000));
     SetupScreen->SetEndColor(script.Color("To Color", 0));
     DisplayStyle = script.String("Display Style", "Horiz In");
@@ -193,17 +259,14 @@ void TDisplayScreen::ReadInstallScript(const std::string& folder) {
     }
 
     AutoexecLines = script.Keys("Autoexec.bat");
-    const int32_t count = platform::ReadProfileInteger(platform::Profiles(), script.File(), "INI\\Registry", "Count", -1);
-    for (int32_t i = 0; i < count; ++i)
-        IniRegEntries.push_back(
-            platform::Profiles().ReadString(script.File(), "INI\\Registry", "INIREG " + std::to_string(i), ""));
+    for (auto& entry : ReadIniRegEntries(script.File())) IniRegEntries.push_back(std::move(entry));
     ExternalApps.clear();
     for (const auto& entry : script.Keys("Launch Applications"))
         ExternalApps.push_back(WorkDir + (entry.size() > 2 ? entry.substr(2) : std::string()));
     DesktopEntries = script.Keys("Desktop");
 
     std::vector<std::string> plan;
-    if (ReadLines(folder + "finstall.cfg", plan)) InstallFiles = std::move(plan);
+    if (ReadInstallPlan(folder + "finstall.cfg", plan)) InstallFiles = std::move(plan);
 
     startup::Main_Dir = Main_Dir->Text();
     BuildInstallPlan();
@@ -214,7 +277,8 @@ void TDisplayScreen::ReadInstallScript(const std::string& folder) {
     if (!BackgroundBitmap.empty()) {
         try {
             SetupScreen->LoadBitmap(WorkDir + BackgroundBitmap);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            LogAction("skipped", WorkDir + BackgroundBitmap, error.what());
         }
     }
 

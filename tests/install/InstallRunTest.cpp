@@ -332,7 +332,7 @@ TEST_F(InstallTest, InstallLogHasOneLinePerActionWithReasons) {
     Stage("C:\\app\\after.dat", "after");
     Plan({"Installation Directory,C:\\app\\locked.dat", "Installation Directory,C:\\app\\missing.dat",
           "Installation Directory,Sub,C:\\app\\after.dat"});
-    startup::IniRegEntries = {"HKEY_CURRENT_USER\\Software,TwkTestLog,Path,C:\\x", "NOROOT\\Software,a,b,c"};
+    startup::IniRegEntries = {"HKEY_CURRENT_USER\\Software,TwkTestLog,Path,C:\\x", "NOROOT\\Software,a,b,c", " "};
     ASSERT_TRUE(Run().Completed);
     platform::Files().SetAttributes(installDir + "locked.dat", 0);
 
@@ -350,7 +350,9 @@ TEST_F(InstallTest, InstallLogHasOneLinePerActionWithReasons) {
              std::string("registry|HKEY_CURRENT_USER\\Software\\TwkTestLog|Path=C:\\x")})
         EXPECT_TRUE(has(line)) << line;
     EXPECT_EQ(startingWith("failed|" + installDir + "missing.dat|"), 1);
-    EXPECT_EQ(startingWith("skipped|script entry|The registry entry \"NOROOT\\Software\\a\""), 1);
+    // Skipped entries are named as the script names them.
+    EXPECT_EQ(startingWith("skipped|script entry|The registry entry \"NOROOT\\Software\\a\" (INIREG 1) "), 1);
+    EXPECT_TRUE(has("skipped|script entry|The entry INIREG 2 of [INI\\Registry] is empty and is skipped."));
     EXPECT_EQ(startingWith("registered|HKEY_LOCAL_MACHINE\\" + std::string(startup::kUninstallKey) + choices.Title +
                            "|\"" + installDir + "setup.exe\" /S "),
               1);

@@ -2,6 +2,7 @@
 // extract them, and see that damage and missing segments are reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -218,6 +219,38 @@ TEST_F(MediaToolTest, BuildRefusesScriptsThatNamePathsNotPacked) {
     const auto r = Tool("build --author-dir 'C:\\sample-app\\' " + Quote(appCopy) + " " + Quote(dir / "out"));
     EXPECT_EQ(r.Status, 1) << r.Output;
     EXPECT_NE(r.Output.find("C:\\sample-app\\logo.bmp"), std::string::npos) << r.Output;
+}
+
+// A script with a byte order mark, or a plan with a line of blanks, is refused naming the
+// file and the line, and no media are written.
+TEST_F(MediaToolTest, BuildRefusesMarkedScriptsAndBlankPlanLines) {
+    const auto appCopy = dir / "app";
+    stdfs::copy(app, appCopy, stdfs::copy_options::recursive);
+    const std::string script = ReadAll(app / "install.cfg"), plan = ReadAll(app / "finstall.cfg");
+    std::string wide = "\xFF\xFE";
+    for (char c : script) wide += std::string{c, '\0'};
+    struct Case {
+        const char* Label;
+        std::string InstallCfg, FinstallCfg;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"UTF-8 script", "\xEF\xBB\xBF" + script, plan, "install.cfg line 1: the file begins with a UTF-8 byte order mark"},
+        {"UTF-16 script", wide, plan, "install.cfg line 1: the file begins with a UTF-16 byte order mark"},
+        {"UTF-8 plan", script, "\xEF\xBB\xBF" + plan, "finstall.cfg line 1: the file begins with a UTF-8 byte order mark"},
+        {"blank plan line", script, plan + "   \r\n", "finstall.cfg line " + std::to_string(std::count(plan.begin(), plan.end(), '\n') + 1) +
+                                                      ": the line holds only blanks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        std::ofstream(appCopy / "install.cfg", std::ios::binary) << c.InstallCfg;
+        std::ofstream(appCopy / "finstall.cfg", std::ios::binary) << c.FinstallCfg;
+        const auto out = dir / "out";
+        const auto r = Tool("build --author-dir 'C:\\sample-app\\' " + Quote(appCopy) + " " + Quote(out));
+        EXPECT_EQ(r.Status, 1) << r.Output;
+        EXPECT_NE(r.Output.find(c.Expected), std::string::npos) << r.Output;
+        EXPECT_FALSE(stdfs::exists(out / "disk.001"));
+    }
 }
 
 // Names outside ASCII travel in the archives as Windows-1252 and come back as the same

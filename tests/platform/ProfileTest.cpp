@@ -119,6 +119,35 @@ TEST_F(VirtualWindowsTest, ProfileSectionKeysInFileOrderWithinTheBuffer) {
     EXPECT_EQ(Profiles().ReadSectionKeys(file, "Many"), expected);
 }
 
+// A whole section in one reading gives what ReadString gives key by key: names and values
+// without their blanks, one pair of quotes gone, comments and lines without "=" left out,
+// a key that stands twice listed twice.
+TEST_F(VirtualWindowsTest, ProfileSectionValuesAgreeWithReadString) {
+    const std::string file = windows.Scratch() + "values.ini";
+    windows.WriteFileBytes(file, "[S]\r\n  Name  =  a value  \r\nQuoted=\"q\"\r\nNoEquals\r\n; Comment=1\r\n"
+                                 "Empty=\r\nname=second\r\n[T]\r\nOther=x\r\n");
+    using Pair = std::pair<std::string, std::string>;
+    EXPECT_EQ(Profiles().ReadSectionValues(file, "s"),
+              (std::vector<Pair>{{"Name", "a value"}, {"Quoted", "q"}, {"Empty", ""}, {"name", "second"}}));
+    EXPECT_EQ(Profiles().ReadString(file, "S", "NAME", ""), "a value");
+    EXPECT_TRUE(Profiles().ReadSectionValues(file, "Missing").empty());
+    EXPECT_TRUE(Profiles().ReadSectionValues(windows.Scratch() + "none.ini", "S").empty());
+}
+
+// A file that begins with a byte order mark is read in its encoding; the mark is no part
+// of the first section's header.
+TEST_F(VirtualWindowsTest, ProfileByteOrderMarks) {
+    const std::string marked = windows.Scratch() + "utf8.ini";
+    windows.WriteFileBytes(marked, "\xEF\xBB\xBF[First]\r\nKey=one\r\n[Second]\r\nKey=two\r\n");
+    EXPECT_EQ(Profiles().ReadString(marked, "First", "Key", "missing"), "one");
+    EXPECT_EQ(Profiles().ReadSectionKeys(marked, "First"), std::vector<std::string>{"Key"});
+    std::string wide = "\xFF\xFE";
+    for (char c : std::string("[First]\r\nKey=wide\r\n")) wide += std::string{c, '\0'};
+    const std::string utf16 = windows.Scratch() + "utf16.ini";
+    windows.WriteFileBytes(utf16, wide);
+    EXPECT_EQ(Profiles().ReadString(utf16, "First", "Key", "missing"), "wide");
+}
+
 TEST_F(VirtualWindowsTest, ProfileKeyNamesLoseTheirBlanks) {
     const std::string file = windows.Scratch() + "blanks.ini";
     windows.WriteFileBytes(file, "[S]\r\nName=v\r\nOther=o\r\n");

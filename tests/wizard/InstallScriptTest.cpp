@@ -3,9 +3,12 @@
 // Main_Dir, and the logo's loading and placement.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Platform.h"
 #include "startup/InstallPlan.h"
 #include "WizardFixture.h"
+#include "startup/SetupLog.h"
 #include "wizard/InstallScript.h"
 
 namespace tarnwick::test {
@@ -178,6 +181,98 @@ TEST_F(InstallScriptTest, IniRegistryEntriesNeedACount) {
     EXPECT_TRUE(startup::IniRegEntries.empty());
     Read("[INI\\Registry]\r\nCount=0\r\nINIREG 0=A.INI,S,K,V\r\n");
     EXPECT_TRUE(startup::IniRegEntries.empty());
+}
+
+// Numbers at the limits of 32 bits are clamped before the banner computes with them: the
+// lines stay in order below each other, and no sum wraps round.
+TEST_F(InstallScriptTest, NumbersAtTheLimitsAreClampedBeforeTheLayout) {
+    struct Case {
+        std::string Line;
+        std::function<int()> Value;
+        int Expected;
+    };
+    const auto height1 = [this] { return w->TextInfo1->Font().Height(); };
+    const auto ppi1 = [this] { return w->TextInfo1->Font().PixelsPerInch(); };
+    const Case cases[] = {
+        {"Center Top Start=2147483647", [] { return startup::CenterTopStart; }, 10000},
+        {"Center Top Start=-2147483648", [] { return startup::CenterTopStart; }, -10000},
+        {"Text Line 1 Font Height=-2147483648", height1, -1000},
+        {"Text Line 1 Font Height=2147483647", height1, 1000},
+        // 1000 points make 1333 pixels at 96 pixels per inch; the height keeps its own range.
+        {"Text Line 1 Font Size=2147483647", height1, -1000},
+        {"Text Line 1 Font Size=-2147483648", height1, 1000},
+        {"Text Line 2 Font Size=0x7FFFFFFF", [this] { return w->TextInfo2->Font().Height(); }, -1000},
+        {"Text Line 1 Font Pitch=2147483647", ppi1, 960},
+        {"Text Line 1 Font Pitch=-2147483648", ppi1, 96},
+    };
+    for (const auto& c : cases) {
+        Read("[Setup Screen]\r\nCenter Top=1\r\n" + c.Line + "\r\n");
+        EXPECT_EQ(c.Value(), c.Expected) << c.Line;
+        EXPECT_GT(w->TextInfo2->Top(), w->TextInfo1->Top()) << c.Line;
+        EXPECT_GT(w->TextInfo3->Top(), w->TextInfo2->Top()) << c.Line;
+    }
+}
+
+// "Count" is capped at the entries the section holds (an off-by-one or absurd Count adds no
+// empty entries); "INIREG n" keys match in any letter case, without leading zeros, and the
+// first of a key that stands twice counts.
+TEST_F(InstallScriptTest, IniRegistryCountIsCappedAtTheEntriesThere) {
+    struct Case {
+        std::string Section;
+        std::vector<std::string> Expected;
+    };
+    const Case cases[] = {
+        {"Count=2147483647\r\nINIREG 0=A\r\nINIREG 1=B\r\nINIREG 2=C\r\n", {"A", "B", "C"}},
+        {"Count=4\r\nINIREG 0=A\r\nINIREG 1=B\r\nINIREG 2=C\r\n", {"A", "B", "C"}},
+        {"Count=2\r\nINIREG 0=A\r\nINIREG 1=B\r\nINIREG 2=C\r\n", {"A", "B"}},
+        {"Count=100000\r\n", {}},
+        {"Count=2147483647\r\nINIREG 2000000000=A\r\n", {}},
+        {"Count=3\r\ninireg 1=a\r\nINIREG 01=B\r\nINIREG 1=C\r\nINIREG 2=\r\n", {"", "a", ""}},
+    };
+    for (const auto& c : cases) {
+        startup::IniRegEntries.clear();
+        Read("[INI\\Registry]\r\n" + c.Section);
+        EXPECT_EQ(startup::IniRegEntries, c.Expected) << c.Section;
+    }
+}
+
+// A byte order mark is no part of the first section: with the UTF-8 mark the script reads
+// as Windows reads it, and a UTF-16 script is read alike by the profile functions and by
+// the list sections.
+TEST_F(InstallScriptTest, AByteOrderMarkIsNoPartOfTheFirstSection) {
+    const std::string desktop = "Prog,<InstallDir>\\p.exe,X,,,C:\\app\\p.exe,Grp,p.exe";
+    Read("\xEF\xBB\xBF[Setup Screen]\r\nText Line 1=Marked App\r\n");
+    EXPECT_EQ(w->TextInfo1->Caption(), "Marked App");
+    Read("\xEF\xBB\xBF[Desktop]\r\n" + desktop + "\r\n");
+    EXPECT_EQ(startup::DesktopEntries, std::vector<std::string>{desktop});
+
+    std::string wide = "\xFF\xFE";
+    for (char c : "[Setup Screen]\r\nText Line 1=Wide App\r\n[Desktop]\r\n" + desktop + "\r\n") {
+        wide += c;
+        wide += '\0';
+    }
+    startup::DesktopEntries.clear();
+    Read(wide);
+    EXPECT_EQ(w->TextInfo1->Caption(), "Wide App");
+    EXPECT_EQ(startup::DesktopEntries, std::vector<std::string>{desktop});
+}
+
+// A plan line of blanks names no file: it is passed over like an empty line, and the
+// install log names it by its line number.
+TEST_F(InstallScriptTest, APlanLineOfBlanksIsPassedOverAndNamed) {
+    struct Recorder : startup::SetupLog {
+        std::vector<std::string> Lines;
+        void Record(const std::string& action, const std::string& subject, const std::string& detail) override {
+            if (action == "skipped") Lines.push_back(subject + "|" + detail);
+        }
+    } log;
+    startup::ScopedSetupLog scope(log);
+    Read("", "Installation Directory,C:\\app\\a.txt\r\n    \r\n\t \r\nInstallation Directory,C:\\app\\b.txt\r\n");
+    const std::string dir = startup::Main_Dir;
+    EXPECT_EQ(startup::TargetPaths, (std::vector<std::string>{dir + "a.txt", dir + "b.txt"}));
+    EXPECT_EQ(startup::SourcePaths, (std::vector<std::string>{folder + "app\\a.txt", folder + "app\\b.txt"}));
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"finstall.cfg line 2|the line holds only blanks",
+                                                   "finstall.cfg line 3|the line holds only blanks"}));
 }
 
 TEST_F(InstallScriptTest, MainDirectoryFromTheRegistry) {

@@ -12,6 +12,8 @@
 #include "startup/RunMode.h"
 #include "utilities/ShellUtils.h"
 #include "WizardFixture.h"
+#include "startup/SetupLog.h"
+#include "support/PictureFiles.h"
 
 namespace tarnwick::test {
 namespace {
@@ -355,6 +357,46 @@ TEST_F(WizardWindowTest, SilentRunInstallsWithTheScriptsDefaults) {
     EXPECT_EQ(RowChecks(), (std::vector<bool>{true, false, true, false, true, false}));
     ui::Application().Run();
     EXPECT_FALSE(windows.Exists(startup::WorkDir));
+    platform::Reg().DeleteKey(platform::RootKey::LocalMachine, std::string(startup::kUninstallKey) + "Test App");
+}
+
+// Hostile pictures on the media (a huge animation saved as .bmp for the logo, a huge canvas
+// of many frames as the background): the banner goes on without them, the install log
+// says why, and the installation runs to its end without a box.
+TEST_F(WizardWindowTest, UnusablePicturesOnTheMediaLeaveACleanRun) {
+    using namespace pictures;
+    struct Recorder : startup::SetupLog {
+        std::vector<std::string> Lines;
+        void Record(const std::string& action, const std::string& subject, const std::string& detail) override {
+            Lines.push_back(action + "|" + subject + "|" + detail);
+        }
+    } log;
+    startup::ScopedSetupLog scope(log);
+    const auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    auto files = kFiles;
+    files.push_back({"logo.bmp", text(GifOf(3000, 3000, std::vector<GifFrame>(3, EmptyFrame(3000, 3000, 3))))});
+    files.push_back({"back.bmp", text(GifOf(8000, 8000, std::vector<GifFrame>(12, EmptyFrame(8000, 8000))))});
+    WriteMedia("[Setup Screen]\r\nText Line 1=Test App\r\nLogo File=C:\\app\\logo.bmp\r\n"
+               "BitMap=C:\\app\\back.bmp\r\nDisplay Style=Stretch Bitmap Image\r\n",
+               files);
+    CreateWizard();
+    const auto designBitmap = w->SetupScreen->Bitmap();
+    const std::string dir = windows.Scratch() + "Pictures\\";
+    w->PresetDir = dir;
+    EXPECT_EQ(w->RunSilent(), startup::kExitSuccess) << w->InstallFailure() << w->ExpansionFailure();
+    EXPECT_FALSE(w->LogoImage2->Visible());
+    EXPECT_FALSE(w->ImageHolder1->Visible());
+    EXPECT_EQ(w->SetupScreen->Bitmap(), designBitmap);
+    EXPECT_TRUE(Shown().empty()) << Shown()[0];
+    EXPECT_EQ(windows.ReadFileText(dir + "prog.exe"), "MZ program");
+    for (const char* name : {"logo.bmp", "back.bmp"}) {
+        const auto said = std::count_if(log.Lines.begin(), log.Lines.end(), [&](const std::string& line) {
+            return line.find("skipped|") == 0 && line.find(name) != std::string::npos &&
+                   line.find("The picture is too large") != std::string::npos;
+        });
+        EXPECT_EQ(said, 1) << name;
+    }
+    ui::Application().Run();
     platform::Reg().DeleteKey(platform::RootKey::LocalMachine, std::string(startup::kUninstallKey) + "Test App");
 }
 

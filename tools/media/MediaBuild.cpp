@@ -14,6 +14,7 @@
 #include "HostWindows.h"
 #include "Terminal.h"
 #include "platform/PathText.h"
+#include "platform/ProfileText.h"
 #include "platform/Platform.h"
 #include "platform/Stream.h"
 #include "segment/SegWriter.h"
@@ -107,6 +108,33 @@ std::vector<AppFile> CollectAppFiles(const stdfs::path& appDir, const std::vecto
     return files;
 }
 
+void CheckScriptText(const stdfs::path& installCfg, const stdfs::path& finstallCfg) {
+    // setup.exe reads the scripts as the ANSI files the builder writes. A byte order mark
+    // makes the profile functions of some systems read another encoding, and the list
+    // sections of others lose their first line: the author saves the file again instead.
+    for (const auto& script : {installCfg, finstallCfg}) {
+        std::ifstream in(script, std::ios::binary);
+        std::string start(3, '\0');
+        in.read(start.data(), 3);
+        start.resize(static_cast<std::size_t>(in.gcount()));
+        const auto mark = platform::ByteOrderMarkOf(start);
+        if (mark != platform::TextMark::None)
+            throw std::runtime_error(script.string() + " line 1: the file begins with a " +
+                                     platform::TextMarkName(mark) +
+                                     " byte order mark; save it as ANSI text (Windows-1252) without one");
+    }
+    // A plan line of blanks names no file (setup.exe passes over it); most likely a path
+    // was lost there.
+    std::ifstream plan(finstallCfg, std::ios::binary);
+    std::string line;
+    for (int number = 1; std::getline(plan, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.find_first_not_of(" \t") == std::string::npos)
+            throw std::runtime_error(finstallCfg.string() + " line " + std::to_string(number) +
+                                     ": the line holds only blanks; remove it or name the file");
+    }
+}
+
 std::vector<std::string> CheckScripts(const BuildOptions& options, const std::vector<AppFile>& files) {
     std::set<std::string> packed;
     for (const auto& f : files) packed.insert(Upper(options.AuthorDir + f.Name));
@@ -162,6 +190,7 @@ void BuildMedia(const BuildOptions& options) {
     if (totalBytes == 0) throw std::runtime_error("every file is empty: the archive would expand nothing");
     if (totalBytes > static_cast<uintmax_t>(compress::kMaxSize))
         throw std::runtime_error("the application is larger than one archive can hold (2 GiB)");
+    CheckScriptText(options.InstallCfg, options.FinstallCfg);
     const auto missing = CheckScripts(options, files);
     if (!missing.empty()) {
         std::string message = "the scripts name files that are not packed (" + std::to_string(missing.size()) +

@@ -35,6 +35,10 @@ struct AppFile {
 // name; top-level names in skip are left out.
 std::vector<AppFile> CollectAppFiles(const std::filesystem::path& appDir, const std::vector<std::string>& skip);
 
+// Throws naming file and line when a script begins with a byte order mark (UTF-8 or
+// UTF-16) or the plan holds a line of blanks only.
+void CheckScriptText(const std::filesystem::path& installCfg, const std::filesystem::path& finstallCfg);
+
 // The author paths that the scripts name for packed files (plan lines, logo, bitmap,
 // launch list, desktop icons) and that are not among the packed files; empty when all are.
 std::vector<std::string> CheckScripts(const BuildOptions& options, const std::vector<AppFile>& files);

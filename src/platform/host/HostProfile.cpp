@@ -1,11 +1,13 @@
 // INI files of the virtual Windows, following the rules of the Windows profile functions.
 // Every call reads the file afresh; a write rewrites the whole file with CR LF line ends,
-// changing only the line of the key (or adding the key or the section).
+// changing only the line of the key (or adding the key or the section). A file with a
+// byte order mark is read in its encoding (platform/ProfileText.h) and written back as ANSI.
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 
 #include "platform/Exceptions.h"
+#include "platform/ProfileText.h"
 #include "platform/host/HostBackend.h"
 #include "platform/host/WinPath.h"
 
@@ -107,6 +109,21 @@ public:
         return SectionKeys(file, section, SIZE_MAX);
     }
 
+    std::vector<std::pair<std::string, std::string>> ReadSectionValues(const std::string& file,
+                                                                       const std::string& section) override {
+        const auto lines = Load(file);
+        const auto [first, last] = FindSection(lines, section);
+        std::vector<std::pair<std::string, std::string>> values;
+        for (size_t i = first; i < last; ++i) {
+            const Line line = Classify(lines[i]);
+            if (line.Kind != Line::Key || line.Name.empty() || line.Name[0] == ';') continue;
+            std::string value = Unquote(line.Value);
+            if (value.size() > kProfileValueBuffer - 1) value.resize(kProfileValueBuffer - 1);
+            values.emplace_back(line.Name, std::move(value));
+        }
+        return values;
+    }
+
     void WriteString(const std::string& file, const std::string& section, const std::string& key,
                      const std::string& value) override {
         const std::string path = Resolve(file);
@@ -194,7 +211,7 @@ private:
         std::string text(static_cast<size_t>(size), '\0');
         const int32_t got = in->Read(text.data(), static_cast<int32_t>(size));
         text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-        return SplitLines(text);
+        return SplitLines(ProfileTextOf(text));
     }
 
     // The lines of the first section of that name: [first, last) after its header;

@@ -185,6 +185,21 @@ std::string FormatValue(const Value& value) {
     return line + type + HexBytes(value.Data);
 }
 
+// The names of a key path as the file holds it (root name first) are all names the
+// registry takes: not empty, at most kMaxKeyName characters, no control characters.
+bool IsKeyPathTaken(const std::string& path) {
+    size_t start = 0;
+    for (;;) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos) end = path.size();
+        if (end == start || end - start > kMaxKeyName) return false;
+        for (size_t i = start; i < end; ++i)
+            if (static_cast<unsigned char>(path[i]) < 0x20) return false;
+        if (end == path.size()) return true;
+        start = end + 1;
+    }
+}
+
 class RegistryFile {
 public:
     explicit RegistryFile(stdfs::path file) : file_(std::move(file)) {}
@@ -194,6 +209,7 @@ public:
         std::ifstream in(file_, std::ios::binary);
         std::string line;
         std::string pending;
+        bool skipping = false;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             // A line ending in a backslash goes on in the next (long hex data).
@@ -212,11 +228,14 @@ public:
             if (line[0] == '[') {
                 const size_t close = line.rfind(']');
                 if (close == std::string::npos || close < 2) continue;
-                keys.push_back({line.substr(1, close - 1), {}});
+                // A key the registry could not hold (an empty name, a control character, a
+                // name too long) is passed over with its values: no call could name it.
+                skipping = !IsKeyPathTaken(line.substr(1, close - 1));
+                if (!skipping) keys.push_back({line.substr(1, close - 1), {}});
                 continue;
             }
             Value value;
-            if (!keys.empty() && ParseValueLine(line, value)) keys.back().Values.push_back(std::move(value));
+            if (!skipping && !keys.empty() && ParseValueLine(line, value)) keys.back().Values.push_back(std::move(value));
         }
         return keys;
     }

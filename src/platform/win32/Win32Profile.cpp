@@ -15,6 +15,35 @@ namespace {
 // pointer) on longer ones, so those are answered here.
 bool FitsPath(const std::string& file) { return !file.empty() && file.size() < MAX_PATH; }
 
+// A list of zero-ended strings from a profile function, the buffer growing until the list
+// fits (the platform answers its size less 2, cutting the last string, when it does not):
+// the key names of a section (sectionLines false) or its "key=value" lines. The strings
+// end at the length the call answered.
+std::vector<std::string> ProfileList(const std::string& file, const std::string& section, bool sectionLines) {
+    std::string buffer(kProfileKeysBuffer, '\0');
+    DWORD length = 0;
+    for (;;) {
+        const auto size = static_cast<DWORD>(buffer.size());
+        length = sectionLines ? GetPrivateProfileSectionA(section.c_str(), buffer.data(), size, file.c_str())
+                              : GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(), size, file.c_str());
+        if (length + 2 < buffer.size() || buffer.size() >= (256u << 20)) break;
+        buffer.assign(buffer.size() * 4, '\0');
+    }
+    std::vector<std::string> list;
+    for (size_t at = 0; at < length;) {
+        const size_t end = std::min<size_t>(buffer.find('\0', at), length);
+        list.push_back(buffer.substr(at, end - at));
+        at = end + 1;
+    }
+    return list;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 class Win32Profile : public Profile {
 public:
     std::string ReadString(const std::string& file, const std::string& section, const std::string& key,
@@ -34,6 +63,24 @@ public:
 
     std::vector<std::string> ReadAllSectionKeys(const std::string& file, const std::string& section) override {
         return SectionKeys(file, section, SIZE_MAX);
+    }
+
+    std::vector<std::pair<std::string, std::string>> ReadSectionValues(const std::string& file,
+                                                                       const std::string& section) override {
+        std::vector<std::pair<std::string, std::string>> values;
+        if (!FitsPath(file)) return values;
+        for (const auto& entry : ProfileList(file, section, true)) {
+            const size_t equals = entry.find('=');
+            if (equals == std::string::npos) continue;
+            std::string name = Trimmed(entry.substr(0, equals));
+            if (name.empty() || name[0] == ';') continue;
+            std::string value = Trimmed(entry.substr(equals + 1));
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            if (value.size() > kProfileValueBuffer - 1) value.resize(kProfileValueBuffer - 1);
+            values.emplace_back(std::move(name), std::move(value));
+        }
+        return values;
     }
 
     void WriteString(const std::string& file, const std::string& section, const std::string& key,
@@ -57,28 +104,15 @@ private:
     // The key names that fit a buffer of room bytes.
     static std::vector<std::string> SectionKeys(const std::string& file, const std::string& section, size_t room) {
         if (!FitsPath(file)) return {};
-        // The whole list first, the buffer growing until the names fit (the platform cuts
-        // the last name of a list that does not fit), then the names that fit room.
-        std::string buffer(kProfileKeysBuffer, '\0');
-        DWORD length = 0;
-        for (;;) {
-            length = GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
-                                              static_cast<DWORD>(buffer.size()), file.c_str());
-            if (length + 2 < buffer.size() || buffer.size() >= (256u << 20)) break;
-            buffer.assign(buffer.size() * 4, '\0');
-        }
+        // The whole list first, then the names that fit room. A line "=x" gives an empty
+        // name in the middle of the list, which is no key but does not end it.
         std::vector<std::string> keys;
         size_t used = 1;
-        // The list ends at the length the call answered: a line "=x" gives an empty name
-        // in the middle of it, which is no key but does not end the list.
-        for (size_t at = 0; at < length;) {
-            const size_t end = std::min<size_t>(buffer.find('\0', at), length);
-            const std::string name = buffer.substr(at, end - at);
-            at = end + 1;
+        for (auto& name : ProfileList(file, section, false)) {
             if (name.empty()) continue;
             used += name.size() + 1;
             if (used > room) break;
-            keys.push_back(name);
+            keys.push_back(std::move(name));
         }
         return keys;
     }

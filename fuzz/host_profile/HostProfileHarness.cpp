@@ -1,0 +1,62 @@
+#include "HostProfileHarness.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/Exceptions.h"
+#include "platform/Platform.h"
+#include "platform/Profile.h"
+
+namespace tarnwick::fuzz {
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// The sections the program reads, and a short one the seeds use.
+const char* const kSections[] = {"Setup Screen", "INI\\Registry", "Desktop", "Files", "Folder", "Registry", "Name", "S"};
+
+}  // namespace
+
+HostProfileRunResult RunHostProfileInput(const uint8_t* data, size_t size, const std::string& folder) {
+    const std::string file = folder + "fuzz.ini";
+    {
+        auto out = platform::Files().Open(file, platform::OpenMode::Create);
+        if (!out) std::abort();
+        if (size > 0 && out->Write(data, static_cast<int32_t>(size)) != static_cast<int32_t>(size)) std::abort();
+    }
+    auto& profiles = platform::Profiles();
+    HostProfileRunResult result;
+    for (const char* section : kSections) {
+        const auto values = profiles.ReadSectionValues(file, section);
+        const auto keys = profiles.ReadSectionKeys(file, section);
+        const auto all = profiles.ReadAllSectionKeys(file, section);
+        result.keys += all.size();
+        if (keys.size() > all.size() || all.size() != values.size()) std::abort();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i] != values[i].first) std::abort();
+        // The value read by name is the first of that name in the section.
+        for (size_t i = 0; i < values.size(); ++i) {
+            bool first = true;
+            for (size_t j = 0; j < i && first; ++j) first = !SameName(values[j].first, values[i].first);
+            if (first && profiles.ReadString(file, section, values[i].first, "\x01") != values[i].second) std::abort();
+        }
+        (void)platform::ReadProfileInteger(profiles, file, section, "Count", -1);
+    }
+    // A write goes into whatever the file held, and reads back.
+    try {
+        profiles.WriteString(file, "S", "Fuzz Key", "fuzz value");
+    } catch (const EOSError&) {
+        return result;
+    }
+    if (profiles.ReadString(file, "S", "Fuzz Key", "") != "fuzz value") std::abort();
+    platform::Files().DeleteFile(file);
+    return result;
+}
+
+}  // namespace tarnwick::fuzz

@@ -1,0 +1,13 @@
+// libFuzzer target: arbitrary bytes as the installation script and the install plan.
+#include "ScriptHarness.h"
+#include "platform/Platform.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The first use creates the native backend: on the host a virtual Windows in a fresh
+    // temporary folder that goes away at exit.
+    tarnwick::platform::Current();
+    static const bool made = tarnwick::platform::Files().CreateDirectory("C:\\fuzz");
+    (void)made;
+    tarnwick::fuzz::RunScriptInput(data, size, "C:\\fuzz\\");
+    return 0;
+}
