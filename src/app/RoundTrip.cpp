@@ -207,6 +207,9 @@ std::vector<std::string> CommandWords(const std::string& line) {
 struct KeptLine {
     std::string Item;
     std::string Why;
+    // A log entry no install run could have written, or a deletion the system refused:
+    // what stays is not kept on purpose.
+    bool Accidental = false;
 };
 
 std::vector<KeptLine> KeptLinesOfLog(const std::string& text) {
@@ -235,14 +238,15 @@ std::vector<KeptLine> KeptLinesOfLog(const std::string& text) {
                 }
             }
         }
+        item.Accidental = prefix != "kept " || item.Why.find("refused") != std::string::npos;
         if (prefix != "kept ") item.Why = "damaged log entry: " + item.Why;
         kept.push_back(item);
     }
     return kept;
 }
 
-// Why the uninstall kept an entry, from its kept lines; nothing when no rule names it.
-std::optional<std::string> KeptWhy(const Entry& entry, const std::vector<KeptLine>& kept) {
+// Why the uninstall kept an entry, from its kept lines; nothing when no line names it.
+std::optional<KeptLine> KeptWhy(const Entry& entry, const std::vector<KeptLine>& kept) {
     const std::string name = Folded(entry.Name);
     for (const auto& line : kept) {
         std::string item = Folded(line.Item);
@@ -250,16 +254,16 @@ std::optional<std::string> KeptWhy(const Entry& entry, const std::vector<KeptLin
             // Every file directly in the folder, and the folder.
             const std::string folder = item.substr(0, item.size() - 3);
             const auto slash = name.rfind('\\', name.size() - 2);
-            if (name == folder || (slash != std::string::npos && name.substr(0, slash + 1) == folder)) return line.Why;
+            if (name == folder || (slash != std::string::npos && name.substr(0, slash + 1) == folder)) return line;
             continue;
         }
-        if (item == name || item + "\\" == name) return line.Why;
+        if (item == name || item + "\\" == name) return line;
         // A folder or key kept whole keeps what is in it; a folder or key that holds a kept
         // item stays with it.
         const std::string asParent = item.back() == '\\' ? item : item + "\\";
-        if (name.rfind(asParent, 0) == 0) return line.Why;
+        if (name.rfind(asParent, 0) == 0) return line;
         const std::string nameAsParent = name.back() == '\\' ? name : name + "\\";
-        if (item.rfind(nameAsParent, 0) == 0) return "holds " + line.Item + ", which was kept";
+        if (item.rfind(nameAsParent, 0) == 0) return KeptLine{line.Item, "holds " + line.Item + ": " + line.Why, line.Accidental};
     }
     return std::nullopt;
 }
@@ -317,6 +321,8 @@ struct Report {
     int UninstallStatus = -1;
     std::string UninstallCommand;
     std::vector<ReportItem> Made, Kept, Left, Changed;
+    // Values the install wrote into keys every Windows shares, and what became of them.
+    std::vector<ReportItem> Shared;
     std::vector<std::string> Problems;  // runs that failed, a missing uninstall command
     bool Clean() const { return Problems.empty() && Left.empty() && Changed.empty(); }
 };
@@ -346,6 +352,7 @@ void WriteJson(const stdfs::path& file, const Options& options, const Report& re
     for (std::size_t i = 0; i < report.Problems.size(); ++i) out << (i ? ", " : "") << JsonText(report.Problems[i]);
     out << "],\n";
     items("made", report.Made);
+    items("shared", report.Shared);
     items("kept", report.Kept);
     items("left", report.Left);
     items("changed", report.Changed, true);
@@ -480,12 +487,20 @@ int Verify(const Options& options) {
         if (Folded(entry.Name) == Folded(kSelfRemovalScript)) {
             report.Kept.push_back({"file", entry.Name, "the self-removal script: started when setup ended, it stays in "
                                                        "the Windows temporary folder"});
-        } else if (const auto why = KeptWhy(entry, kept)) {
-            report.Kept.push_back({KindName(entry.Kind), entry.Name, *why});
+        } else if (const auto line = KeptWhy(entry, kept)) {
+            (line->Accidental ? report.Left : report.Kept).push_back({KindName(entry.Kind), entry.Name, line->Why});
         } else {
             report.Left.push_back({KindName(entry.Kind), entry.Name,
                                    entry.Kind == EntryKind::ekValue ? "= " + entry.Facts : "no rule of the uninstall keeps it"});
         }
+    }
+    for (const auto& entry : madeByInstall.Made) {
+        std::string key, value;
+        if (entry.Kind != EntryKind::ekValue || !install::SplitValueLogKey(entry.Name, key, value)) continue;
+        const auto rooted = install::SplitRootedKey(key);
+        if (!rooted || !install::IsSharedRegistryKey(rooted->Root, install::KeyNames(rooted->Path))) continue;
+        const bool stays = after.count(Folded(entry.Name)) != 0;
+        report.Shared.push_back({"value", entry.Name, stays ? "still there after the uninstall" : "taken away alone by the uninstall"});
     }
     for (const auto& entry : roundTrip.Changed)
         report.Changed.push_back({KindName(entry.Kind), entry.Name, "changed"});
@@ -493,6 +508,7 @@ int Verify(const Options& options) {
         report.Changed.push_back({KindName(entry.Kind), entry.Name, "was there before, and is gone"});
 
     PrintItems(std::cout, "made by the install", report.Made);
+    PrintItems(std::cout, "written into keys every Windows shares", report.Shared);
     PrintItems(std::cout, "kept by the uninstall on purpose", report.Kept);
     PrintItems(std::cout, "left behind by the uninstall", report.Left);
     PrintItems(std::cout, "changed outside the installation", report.Changed);

@@ -325,10 +325,13 @@ private:
                       "setup ignores it." +
                       DidYouMean(name, Names(wizard::kFontStyleNames)));
         }
-        if (!value.empty())
-            Error(installName_, line,
-                  "font style " + Quoted(value) + " is not followed by a comma: setup does not count it. Write " +
-                      Quoted(value + ",") + ".");
+        if (value.empty()) return;
+        const auto names = Names(wizard::kFontStyleNames);
+        const bool known = std::find(names.begin(), names.end(), value) != names.end();
+        const std::string meant = known ? value : NearestName(value, names);
+        Error(installName_, line,
+              "font style " + Quoted(value) + " is not followed by a comma: setup does not count it." +
+                  (meant.empty() ? std::string(" Follow each style name with a comma.") : " Write " + Quoted(meant + ",") + "."));
     }
 
     void CheckMainDirectory(const std::string& value, int line) {
@@ -445,7 +448,8 @@ private:
             Warning(installName_, line,
                     "writes the value " + Quoted(entry.Field3) + " into " + install::RootKeyName(rooted->Root) + "\\" +
                         install::JoinKeyNames(names) +
-                        ", a key every Windows shares: the uninstall takes only this value and keeps the key.");
+                        ", a key every Windows shares: the uninstall takes this value away alone and never deletes the key whole; "
+                        "a value of that name that another program wrote is lost.");
     }
 
     // ---- finstall.cfg ----
@@ -629,7 +633,7 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
         const auto d = Distance(wanted, Folded(candidate));
         if (d < bestDistance) bestDistance = d, best = candidate;
     }
-    const std::size_t allowed = std::max<std::size_t>(2, wanted.size() / 3);
+    const std::size_t allowed = std::max<std::size_t>(3, wanted.size() / 3);
     return bestDistance <= allowed ? best : std::string();
 }
 
