@@ -108,7 +108,7 @@ struct ScriptField {
 };
 inline constexpr ScriptField kDesktopFields[] = {
     {"name", "the program's name: caption of its shortcuts"},
-    {"program", "the installed program: a path prefix and the path below it (<InstallDir>\\app.exe); the plan must install it"},
+    {"program", "the installed program: a path prefix and the path below it (`<InstallDir>\\app.exe`); the plan must install it"},
     {"start menu", "X (capital) presets a shortcut in the Start menu"},
     {"desktop", "X presets a shortcut on the desktop"},
     {"quick launch", "X presets a shortcut in the Quick Launch bar"},
