@@ -127,9 +127,9 @@ Listing ListVirtualWindows(const stdfs::path& root) {
     }
     for (const char* log : {kInstallLog, kUninstallLog}) out.erase(Folded(log));
     platform::ScopedBackend backend(platform::MakeHostBackend(root));
-    for (auto root : {platform::RootKey::LocalMachine, platform::RootKey::CurrentUser, platform::RootKey::ClassesRoot,
-                      platform::RootKey::Users, platform::RootKey::CurrentConfig})
-        ListKey(root, "", out);
+    for (auto key : {platform::RootKey::LocalMachine, platform::RootKey::CurrentUser, platform::RootKey::ClassesRoot,
+                     platform::RootKey::Users, platform::RootKey::CurrentConfig})
+        ListKey(key, "", out);
     return out;
 }
 

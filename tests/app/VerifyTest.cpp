@@ -128,14 +128,14 @@ TEST_F(VerifyTest, AFileTheUninstallLeavesFailsTheVerdictAndIsNamed) {
     EXPECT_TRUE(Contains(json, "\"left\": [\n    {\"kind\": \"file\", \"item\": \"C:\\\\manual.txt\"")) << json;
 }
 
-// Media without setup.exe install, but the registered uninstall command names a program
-// that is not there: Windows could not run it.
-TEST_F(VerifyTest, AnUninstallCommandWithoutItsProgramFails) {
+// Media without setup.exe cannot be expanded (setup copies itself from segment 1): the run
+// that fails is named with its status and output, and the verdict fails.
+TEST_F(VerifyTest, ARunThatFailsFailsTheVerdict) {
     const auto r = Verify(Media(app, false));
     EXPECT_EQ(r.Status, 1) << r.Output;
-    EXPECT_TRUE(Contains(r.Output, "problem: the uninstall command names C:\\Program Files\\Tarnwick Sample\\setup.exe, "
-                                   "which is not there\n"))
-        << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "problem: the silent install ended with exit status 2\n")) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "Mode: install\n")) << "the install's own output is shown\n" << r.Output;
+    EXPECT_TRUE(Contains(ReadAll(dir / "verdict.json"), "\"problems\": [\"the silent install ended with exit status 2\"]"));
 }
 
 TEST_F(VerifyTest, UsageErrors) {
