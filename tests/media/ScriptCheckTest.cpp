@@ -200,14 +200,16 @@ TEST_F(ScriptCheckTest, ByteOrderMarksAreErrorsOnLineOne) {
     EXPECT_NE(r.Output.find((dir / "install.cfg").string() + ":1: error: the file begins with a UTF-8 byte order mark"),
               std::string::npos)
         << r.Output;
-    // The first section still counts: nothing else is reported as unknown.
-    EXPECT_EQ(r.Output.find("unknown section"), std::string::npos) << r.Output;
+    // The rest is checked as the ANSI text it should be: the mark is the one error.
+    EXPECT_NE(r.Output.find("\n1 error, 5 warnings\n"), std::string::npos) << r.Output;
 
     r = Check(installCfg, "\xFF\xFE" + finstallCfg);
     EXPECT_EQ(r.Status, 1) << r.Output;
     EXPECT_NE(r.Output.find((dir / "finstall.cfg").string() + ":1: error: the file begins with a UTF-16 little-endian byte order mark"),
               std::string::npos)
         << r.Output;
+    // A plan in UTF-16 is not read, and so names no missing target either.
+    EXPECT_EQ(r.Output.find("no line of the plan installs"), std::string::npos) << r.Output;
 }
 
 // The example has no errors; its warnings are the shared places it writes to on purpose,

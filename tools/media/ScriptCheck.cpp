@@ -124,14 +124,15 @@ public:
           scratch_(stdfs::temp_directory_path()) {
         for (const auto& packed : input.Packed) packed_.insert(Folded(packed));
         script_ = scratch_.MakeFolder("C:\\SCRIPTS\\") + "install.cfg";
-        LinkOrCopy(input.InstallCfg, scratch_.HostPath("C:\\SCRIPTS\\") / "install.cfg");
     }
 
     std::vector<ScriptFinding> Run() {
-        const auto installText = ReadBytes(input_.InstallCfg);
-        const auto planText = ReadBytes(input_.FinstallCfg);
-        CheckMark(installName_, installText);
-        CheckMark(planName_, planText);
+        const auto installText = WithoutMark(installName_, ReadBytes(input_.InstallCfg));
+        const auto planBytes = ReadBytes(input_.FinstallCfg);
+        const auto planText = WithoutMark(planName_, planBytes);
+        planRead_ = planBytes.empty() || !planText.empty();
+        // The values are read through the profile functions from a copy of the script.
+        std::ofstream(scratch_.HostPath("C:\\SCRIPTS\\") / "install.cfg", std::ios::binary) << installText;
         ScanInstallCfg(SplitLines(installText));
         BuildPlan(SplitLines(planText));
         CheckSetupScreen();
@@ -153,12 +154,16 @@ private:
         findings_.push_back({file, line, false, message});
     }
 
-    void CheckMark(const std::string& file, const std::string& text) {
-        if (const char* mark = ByteOrderMark(text))
-            Error(file, 1,
-                  std::string("the file begins with a ") + mark +
-                      " byte order mark, which setup reads as part of the first line or in another encoding. Save it "
-                      "as ANSI text (Windows-1252) without one.");
+    // The text after a byte order mark, which is an error of its own: a UTF-8 text is then
+    // checked as the ANSI text it should be, a UTF-16 text not at all.
+    std::string WithoutMark(const std::string& file, const std::string& text) {
+        const char* mark = ByteOrderMark(text);
+        if (!mark) return text;
+        Error(file, 1,
+              std::string("the file begins with a ") + mark +
+                  " byte order mark, which setup reads as part of the first line or in another encoding. Save it "
+                  "as ANSI text (Windows-1252) without one.");
+        return text[0] == '\xEF' ? text.substr(3) : std::string();
     }
 
     // ---- install.cfg: sections and keys as they stand in the file ----
@@ -175,7 +180,6 @@ private:
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const int number = static_cast<int>(i) + 1;
             std::string line = Trimmed(lines[i]);
-            if (number == 1 && ByteOrderMark(line)) continue;
             if (line.empty() || line.front() == ';') continue;
             if (line.front() == '[') {
                 const auto close = line.find(']');
@@ -460,7 +464,6 @@ private:
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const int number = static_cast<int>(i) + 1;
             std::string line = lines[i];
-            if (number == 1 && ByteOrderMark(line)) line.erase(0, line.find_first_not_of("\xEF\xBB\xBF\xFF\xFE"));
             if (line.empty()) continue;
             if (line.find_first_not_of(" \t") == std::string::npos) {
                 Error(planName_, number, "the line holds only blanks and names no file. Remove it.");
@@ -559,6 +562,7 @@ private:
 
     // A prefixed path ("<InstallDir>\app.exe") of a file that the plan must install.
     void CheckInstalled(const std::string& file, int line, const std::string& what, const std::string& path) {
+        if (!planRead_) return;  // a plan in UTF-16: its targets are unknown
         const bool prefixed = std::any_of(startup::PathPrefixes.begin(), startup::PathPrefixes.end(),
                                           [&path](const startup::FolderToken& p) { return path.rfind(p.Token, 0) == 0; });
         if (!prefixed) {
@@ -619,6 +623,7 @@ private:
     std::map<std::string, std::vector<Located>> lists_;
     std::map<int, int> iniRegLines_;              // INIREG index and its line
     int countLine_ = 0;
+    bool planRead_ = true;
     std::vector<std::string> plan_;
     std::vector<ScriptFinding> findings_;
 };
