@@ -475,13 +475,15 @@ int Verify(const Options& options) {
         }
     }
 
+    // Listed before any backend of this process opens the root again (a backend makes the
+    // folders of a fresh Windows that are missing, and would hide their loss).
+    const Listing after = ListVirtualWindows(root);
     std::string uninstallLog;
     {
         platform::ScopedBackend backend(platform::MakeHostBackend(root));
         uninstallLog = ReadHostFile(platform::HostPathOf(kUninstallLog));
     }
     const auto kept = KeptLinesOfLog(uninstallLog);
-    const Listing after = ListVirtualWindows(root);
     const auto roundTrip = Compare(before, after);
     for (const auto& entry : roundTrip.Made) {
         if (Folded(entry.Name) == Folded(kSelfRemovalScript)) {
@@ -502,6 +504,8 @@ int Verify(const Options& options) {
         const bool stays = after.count(Folded(entry.Name)) != 0;
         report.Shared.push_back({"value", entry.Name, stays ? "still there after the uninstall" : "taken away alone by the uninstall"});
     }
+    for (const auto& entry : madeByInstall.Removed)
+        report.Changed.push_back({KindName(entry.Kind), entry.Name, "was there before, and the install took it away"});
     for (const auto& entry : roundTrip.Changed)
         report.Changed.push_back({KindName(entry.Kind), entry.Name, "changed"});
     for (const auto& entry : roundTrip.Removed)

@@ -128,6 +128,20 @@ TEST_F(VerifyTest, AFileTheUninstallLeavesFailsTheVerdictAndIsNamed) {
     EXPECT_TRUE(Contains(json, "\"left\": [\n    {\"kind\": \"file\", \"item\": \"C:\\\\manual.txt\"")) << json;
 }
 
+// A script entry that sets a value Windows had before: the uninstall takes the value away
+// with the installation's, and the verdict names what changed outside the installation.
+TEST_F(VerifyTest, AValueThatWasThereBeforeAndIsGoneFailsTheVerdict) {
+    const auto media = Media(AppWith("install.cfg", "Count=4\r\n",
+                                     "Count=5\r\nINIREG 4=HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows,"
+                                     "CurrentVersion,ProgramFilesDir,C:\\Program Files\r\n"));
+    const auto r = Verify(media);
+    EXPECT_EQ(r.Status, 1) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "changed outside the installation (1):\n  value  HKEY_LOCAL_MACHINE\\Software\\"
+                                   "Microsoft\\Windows\\CurrentVersion\\\\ProgramFilesDir  was there before, and is gone\n"))
+        << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "verdict: NOT clean: 0 left behind, 1 changed, 0 problem(s)\n")) << r.Output;
+}
+
 // Media without setup.exe cannot be expanded (setup copies itself from segment 1): the run
 // that fails is named with its status and output, and the verdict fails.
 TEST_F(VerifyTest, ARunThatFailsFailsTheVerdict) {
