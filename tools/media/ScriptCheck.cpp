@@ -643,12 +643,9 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
 }
 
 std::vector<ScriptFinding> CheckScriptFiles(const ScriptCheckInput& input) {
-    const auto savedFiles = startup::InstallFiles;
-    const auto savedWorkDir = startup::WorkDir, savedMainDir = startup::Main_Dir;
     auto findings = Checker(input).Run();
-    startup::InstallFiles = savedFiles;
-    startup::WorkDir = savedWorkDir;
-    startup::Main_Dir = savedMainDir;
+    // The plan was built in the process's workspace state; it goes back to its start.
+    startup::ResetWorkspaceState();
     return findings;
 }
 
