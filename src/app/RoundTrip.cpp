@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -294,9 +294,10 @@ struct Options {
     std::string Json;
 };
 
-std::string JsonText(const std::string& text) {
+// A JSON string of Windows text (code page 1252), or of host text (UTF-8) as it is.
+std::string JsonText(const std::string& text, bool windowsText = true) {
     std::string out = "\"";
-    for (unsigned char c : platform::HostNameOfWindows(text)) {
+    for (unsigned char c : windowsText ? platform::HostNameOfWindows(text) : text) {
         if (c == '"' || c == '\\') out += '\\', out += static_cast<char>(c);
         else if (c < 0x20) {
             char escape[8];
@@ -346,7 +347,7 @@ void WriteJson(const stdfs::path& file, const Options& options, const Report& re
                 << ", \"detail\": " << JsonText(list[i].Detail) << "}";
         out << (list.empty() ? "]" : "\n  ]") << (last ? "\n" : ",\n");
     };
-    out << "{\n  \"media\": " << JsonText(options.Media) << ",\n  \"clean\": " << (report.Clean() ? "true" : "false")
+    out << "{\n  \"media\": " << JsonText(options.Media, false) << ",\n  \"clean\": " << (report.Clean() ? "true" : "false")
         << ",\n  \"install_status\": " << report.InstallStatus << ",\n  \"uninstall_status\": " << report.UninstallStatus
         << ",\n  \"uninstall_command\": " << JsonText(report.UninstallCommand) << ",\n  \"problems\": [";
     for (std::size_t i = 0; i < report.Problems.size(); ++i) out << (i ? ", " : "") << JsonText(report.Problems[i]);
@@ -463,9 +464,10 @@ int Verify(const Options& options) {
 
     const auto words = CommandWords(report.UninstallCommand);
     if (words.size() >= 2) {
-        std::vector<std::string> uninstall = {"--root", root.string(), "--cd", "C:\\WINDOWS", "--", words[1],
+        // The registered command's words after its program, with the log's switch in front.
+        std::vector<std::string> uninstall = {"--root", root.string(), "--cd", "C:\\WINDOWS", "--",
                                               std::string("/LOG=") + kUninstallLog};
-        uninstall.insert(uninstall.end(), words.begin() + 2, words.end());
+        uninstall.insert(uninstall.end(), words.begin() + 1, words.end());
         std::cout << "== uninstall: " << platform::HostNameOfWindows(report.UninstallCommand) << "\n";
         report.UninstallStatus = RunSelf(uninstall, scratch / "uninstall.out");
         std::cout << "exit status " << report.UninstallStatus << "\n";
