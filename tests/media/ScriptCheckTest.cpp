@@ -205,7 +205,7 @@ TEST_F(ScriptCheckTest, ByteOrderMarksAreErrorsOnLineOne) {
 
     r = Check(installCfg, "\xFF\xFE" + finstallCfg);
     EXPECT_EQ(r.Status, 1) << r.Output;
-    EXPECT_NE(r.Output.find((dir / "finstall.cfg").string() + ":1: error: the file begins with a UTF-16 little-endian byte order mark"),
+    EXPECT_NE(r.Output.find((dir / "finstall.cfg").string() + ":1: error: the file begins with a UTF-16 byte order mark"),
               std::string::npos)
         << r.Output;
     // A plan in UTF-16 is not read, and so names no missing target either.

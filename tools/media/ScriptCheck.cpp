@@ -80,8 +80,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 const char* ByteOrderMark(const std::string& text) {
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) return "UTF-8";
-    if (text.rfind("\xFF\xFE", 0) == 0) return "UTF-16 little-endian";
-    if (text.rfind("\xFE\xFF", 0) == 0) return "UTF-16 big-endian";
+    if (text.rfind("\xFF\xFE", 0) == 0) return "UTF-16";
+    if (text.rfind("\xFE\xFF", 0) == 0) return "UTF-16";
     return nullptr;
 }
 
