@@ -4,8 +4,12 @@
 // setup's own functions accept, and together they reach every effect and placement.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Forwarding.h"
 #include "platform/Profile.h"

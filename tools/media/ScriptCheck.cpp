@@ -362,7 +362,7 @@ private:
         if (packed_.count(Folded(path)) == 0)
             Error(file, line,
                   what + " names " + path + ", which is not packed (the application folder, " + input_.AuthorDir +
-                      " on the author's machine, holds no such file).");
+                      " on the author's machine (--author-dir), holds no such file).");
     }
 
     // ---- [INI\Registry] ----
@@ -522,7 +522,7 @@ private:
             if (!folder && packed_.count(Folded(source)) == 0)
                 Error(planName_, number,
                       "the source " + source + " is not packed (the application folder, " + input_.AuthorDir +
-                          " on the author's machine, holds no such file).");
+                          " on the author's machine (--author-dir), holds no such file).");
             if (folder || !base) continue;
             switch (*base) {
                 case startup::BaseFolder::bfWindows:
