@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds install media for the sample application, lists and tests them, extracts them the
-# way setup.exe's bootstrap window does, and checks that every file the install plan names
-# came out where the plan expects it. Called by `make demo` after the release build.
+# Checks the sample application's scripts, builds install media for it, lists and tests them,
+# extracts them the way setup.exe's bootstrap window does, and checks that every file the
+# install plan names came out where the plan expects it; then installs and uninstalls them
+# with the Linux front end, and ends with the round trip's verdict (tarnwick-setup verify).
+# Called by `make demo` after the release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +29,10 @@ for program in sample.exe tools/helper.exe; do
     fi
 done
 
+echo "== check: the scripts of $app as setup reads them"
+"$tool" check --author-dir 'C:\sample-app\' "$app"
+
+echo
 echo "== build: $app -> $demo/media (LH5, segments of at most 16384 bytes)"
 "$tool" build --seg-size 16384 --author-dir 'C:\sample-app\' "$app" "$demo/media"
 
@@ -129,4 +135,15 @@ if [ -x "$setup" ] && [ -f "$demo/media/setup.exe" ]; then
     echo "  kept: C:\My Documents\letters\keep.txt (the user's own file)"
     echo "  left on purpose: the registry parent keys the install made, the self-removal script"
     echo "  C:\WINDOWS\Temp\twk2000.bat (Windows runs it once the program has ended)"
+fi
+
+# The round trip as an author's CI runs it: a silent install and the registration's quiet
+# uninstall in a temporary virtual Windows of its own, and the verdict.
+if [ -x "$setup" ] && [ -f "$demo/media/setup.exe" ]; then
+    echo
+    echo "== verify: $setup verify $demo/media --json $demo/verify.json"
+    "$setup" verify "$demo/media" --json "$demo/verify.json"
+else
+    echo
+    echo "== verify: skipped, the media have no setup.exe (build the win32 preset)"
 fi

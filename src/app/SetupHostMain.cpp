@@ -1,6 +1,7 @@
 // tarnwick-setup: setup.exe on Linux, running in a virtual Windows (the host backend).
 //
 //   tarnwick-setup [--root DIR] [--media DIR] [--cd WINDOWS-FOLDER] [--] [ARGUMENT...]
+//   tarnwick-setup verify MEDIA_DIR [--dir WINDOWS-FOLDER] [--json FILE]   (RoundTrip.h)
 //
 // DIR (or the environment variable TARNWICK_ROOT) is the host folder that holds the
 // virtual Windows, created when missing. --media makes the files of a host folder appear
@@ -27,6 +28,7 @@
 
 #include "app/HostWizard.h"
 #include "app/ProgramEntry.h"
+#include "app/RoundTrip.h"
 #include "bootstrap/Unzip1.h"
 #include "platform/Platform.h"
 #include "startup/Workspace.h"
@@ -42,6 +44,7 @@ constexpr const char* kMediaDrive = "D:\\";
 
 constexpr const char* kUsage =
     "usage: tarnwick-setup [--root DIR] [--media DIR] [--cd WINDOWS-FOLDER] [WIZARD OPTIONS] [--] [ARGUMENT...]\n"
+    "       tarnwick-setup verify MEDIA_DIR [--dir WINDOWS-FOLDER] [--json FILE]   (see verify --help)\n"
     "  --root DIR           the host folder of the virtual Windows (or TARNWICK_ROOT)\n"
     "  --media DIR          install media: their files appear on D:\\, where setup starts\n"
     "  --cd WINDOWS-FOLDER  start in this folder of the virtual Windows instead\n"
@@ -116,6 +119,8 @@ bool MapMedia(const stdfs::path& media, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The round trip of install media in a temporary virtual Windows of its own.
+    if (argc > 1 && std::string(argv[1]) == "verify") return app::RunVerify({argv + 2, argv + argc});
     Options options;
     if (const int status = ParseOptions(argc, argv, options)) return status < 0 ? 0 : status;
     options.Wizard.Interactive = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;

@@ -9,6 +9,9 @@
 
 #include "MediaBuild.h"
 #include "MediaRead.h"
+#include "ScriptCheck.h"
+#include "wizard/ScriptKeys.h"
+#include "platform/Platform.h"
 #include "segment/SegProperties.h"
 
 namespace {
@@ -20,6 +23,7 @@ const char* const kUsage =
     "usage: tarnwick-media COMMAND [OPTIONS] ARGS...\n"
     "\n"
     "commands:\n"
+    "  check APP_DIR               check the installation script and the install plan\n"
     "  build APP_DIR OUT_DIR       write install media for the application in APP_DIR\n"
     "  list MEDIA_DIR              show the catalogue and every entry of the media\n"
     "  test MEDIA_DIR              expand every entry to nowhere and check its checksum\n"
@@ -35,7 +39,9 @@ const std::map<std::string, std::string> kHelp = {
      "names relative to APP_DIR) and writes the install media into OUT_DIR: disk.001,\n"
      "disk.002 ..., install.cfg, finstall.cfg and setup.exe. The scripts are taken from\n"
      "APP_DIR (and not packed) unless given. Every packed file that the scripts name (plan\n"
-     "lines, logo, bitmap, launch list, desktop icons) must exist below APP_DIR.\n"
+     "lines, logo, bitmap, launch list, desktop icons) must exist below APP_DIR. The\n"
+     "scripts are checked first (see 'check'): errors stop the build before anything is\n"
+     "written; warnings are printed.\n"
      "\n"
      "options:\n"
      "  --author-dir PATH   the application's folder on the author's machine, e.g. C:\\myapp\\\n"
@@ -53,6 +59,26 @@ const std::map<std::string, std::string> kHelp = {
      "  --sign-pass-file FILE  a file holding the key's password (handed to osslsigncode\n"
      "                      as a file, never on a command line)\n"
      "  --timestamp URL     an RFC 3161 time-stamp server (optional; needs the network)\n"},
+    {"check",
+     "usage: tarnwick-media check [OPTIONS] APP_DIR\n"
+     "       tarnwick-media check --keys-markdown\n"
+     "\n"
+     "Reads APP_DIR's install.cfg and finstall.cfg as setup reads them and reports, each\n"
+     "with file, line and the fix: unknown sections and keys, values setup does not\n"
+     "understand and the default it takes instead, plan lines with unknown tokens, missing\n"
+     "sources or blanks only, [Desktop] and [INI\\Registry] entries setup cannot use, a\n"
+     "Count that does not match the entries, shortcuts and the launch program that the plan\n"
+     "never installs, byte order marks; and, as warnings, writes into places that Windows\n"
+     "and other programs share, which the uninstall keeps or asks about.\n"
+     "Exit status: 0 no errors, 1 errors (with --strict: errors or warnings), 2 usage.\n"
+     "\n"
+     "options:\n"
+     "  --strict            warnings count as errors\n"
+     "  --author-dir PATH   as for build (default: C:\\ followed by APP_DIR's name)\n"
+     "  --install-cfg FILE  the installation script (default APP_DIR/install.cfg)\n"
+     "  --finstall-cfg FILE the install plan (default APP_DIR/finstall.cfg)\n"
+     "  --keys-markdown     print the tables of every key, field, plan token and path\n"
+     "                      prefix that setup reads (the README's authoring section)\n"},
     {"list",
      "usage: tarnwick-media list MEDIA_DIR\n"
      "\n"
@@ -127,6 +153,67 @@ Parsed Parse(const std::string& command, int argc, char** argv, const std::vecto
     return parsed;
 }
 
+std::string Option(const Parsed& p, const std::string& name) {
+    const auto it = p.options.find(name);
+    return it == p.options.end() ? std::string() : it->second;
+}
+
+// --author-dir, or C:\ followed by the folder's name; always ending in "\".
+std::string AuthorDirOf(const std::string& command, const Parsed& p, const stdfs::path& appDir) {
+    std::string author = Option(p, "--author-dir");
+    if (author.empty()) author = "C:\\" + stdfs::weakly_canonical(appDir).filename().string();
+    if (author.size() < 3 || author[1] != ':' || author[2] != '\\')
+        UsageError(command, "--author-dir must be a full path such as C:\\myapp\\");
+    if (author.back() != '\\') author += '\\';
+    return author;
+}
+
+// Checks the scripts and prints the findings; the number of errors (warnings too when strict).
+int CheckAndReport(const stdfs::path& appDir, const stdfs::path& installCfg, const stdfs::path& finstallCfg,
+                   const std::string& authorDir, bool strict, bool sayClean) {
+    media::ScriptCheckInput input;
+    input.InstallCfg = installCfg;
+    input.FinstallCfg = finstallCfg;
+    input.AuthorDir = authorDir;
+    for (const auto& file : media::CollectAppFiles(appDir, {installCfg.filename().string(), finstallCfg.filename().string()}))
+        input.Packed.push_back(authorDir + file.Name);
+    int errors = 0, warnings = 0;
+    for (const auto& finding : media::CheckScriptFiles(input)) {
+        // The messages hold Windows text (code page 1252); the file name is the host's.
+        auto shown = finding;
+        shown.Message = platform::HostNameOfWindows(finding.Message);
+        std::cerr << media::FormatFinding(shown) << "\n";
+        ++(finding.Error ? errors : warnings);
+    }
+    if (errors + warnings > 0)
+        std::cerr << errors << " error" << (errors == 1 ? "" : "s") << ", " << warnings << " warning"
+                  << (warnings == 1 ? "" : "s") << "\n";
+    else if (sayClean)
+        std::cout << "the scripts are clean\n";
+    return errors + (strict ? warnings : 0);
+}
+
+int Check(int argc, char** argv) {
+    const auto p = Parse("check", argc, argv, {"--author-dir", "--install-cfg", "--finstall-cfg"},
+                         {"--strict", "--keys-markdown"});
+    if (p.options.count("--keys-markdown")) {
+        if (!p.args.empty()) UsageError("check", "--keys-markdown takes no APP_DIR");
+        std::cout << wizard::ScriptKeysMarkdown();
+        return 0;
+    }
+    if (p.args.size() != 1) UsageError("check", "check takes APP_DIR");
+    const stdfs::path appDir = p.args[0];
+    if (!stdfs::is_directory(appDir)) throw std::runtime_error("no application folder " + appDir.string());
+    const stdfs::path installCfg = Option(p, "--install-cfg").empty() ? appDir / "install.cfg" : stdfs::path(Option(p, "--install-cfg"));
+    const stdfs::path finstallCfg = Option(p, "--finstall-cfg").empty() ? appDir / "finstall.cfg" : stdfs::path(Option(p, "--finstall-cfg"));
+    for (const auto& script : {installCfg, finstallCfg})
+        if (!stdfs::is_regular_file(script)) throw std::runtime_error("no script " + script.string());
+    return CheckAndReport(appDir, installCfg, finstallCfg, AuthorDirOf("check", p, appDir), p.options.count("--strict") != 0,
+                          true) > 0
+               ? 1
+               : 0;
+}
+
 int Build(int argc, char** argv) {
     const auto p = Parse("build", argc, argv,
                          {"--author-dir", "--method", "--seg-size", "--install-cfg", "--finstall-cfg", "--setup",
@@ -142,12 +229,7 @@ int Build(int argc, char** argv) {
     };
     options.InstallCfg = get("--install-cfg").empty() ? options.AppDir / "install.cfg" : stdfs::path(get("--install-cfg"));
     options.FinstallCfg = get("--finstall-cfg").empty() ? options.AppDir / "finstall.cfg" : stdfs::path(get("--finstall-cfg"));
-    std::string author = get("--author-dir");
-    if (author.empty()) author = "C:\\" + stdfs::weakly_canonical(options.AppDir).filename().string();
-    if (author.size() < 3 || author[1] != ':' || author[2] != '\\')
-        UsageError("build", "--author-dir must be a full path such as C:\\myapp\\");
-    if (author.back() != '\\') author += '\\';
-    options.AuthorDir = author;
+    options.AuthorDir = AuthorDirOf("build", p, options.AppDir);
 
     const std::string method = get("--method");
     if (method.empty() || method == "lh5") options.Method = compress::coLZH5;
@@ -195,6 +277,17 @@ int Build(int argc, char** argv) {
         std::cerr << "error: nothing to sign: these media have no setup.exe\n";
         return 1;
     }
+    // The scripts are checked before anything is written; BuildMedia reports a missing
+    // folder or script itself.
+    if (stdfs::is_directory(options.AppDir) && stdfs::is_regular_file(options.InstallCfg) &&
+        stdfs::is_regular_file(options.FinstallCfg)) {
+        if (const int errors = CheckAndReport(options.AppDir, options.InstallCfg, options.FinstallCfg, options.AuthorDir,
+                                              false, false)) {
+            std::cerr << "error: the scripts have " << errors << " error" << (errors == 1 ? "" : "s")
+                      << " (above): nothing was written\n";
+            return 1;
+        }
+    }
     media::BuildMedia(options);
     return 0;
 }
@@ -226,6 +319,7 @@ int main(int argc, char** argv) {
     }
     const std::string command = argv[1];
     try {
+        if (command == "check") return Check(argc, argv);
         if (command == "build") return Build(argc, argv);
         if (command == "list") return List(argc, argv);
         if (command == "test") return Test(argc, argv);
