@@ -20,6 +20,8 @@ namespace tarnwick::wizard {
 namespace {
 
 constexpr const char* kSetupScreen = "Setup Screen";
+// The largest script or plan read line by line: some 40,000 plan lines of 100 characters.
+constexpr std::size_t kMaxScriptBytes = std::size_t{4} << 20;
 
 class ScriptFile {
 public:
@@ -73,6 +75,9 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
             const auto got = file.Read(buffer, sizeof buffer);
             if (got <= 0) break;
             text.append(buffer, static_cast<std::size_t>(got));
+            // A script of this size is no script an author wrote: it counts as unreadable,
+            // so that it cannot take setup's memory.
+            if (text.size() > kMaxScriptBytes) return false;
         }
         // Read as the profile functions read the same file: a byte order mark gives the
         // encoding and is no part of the first line.

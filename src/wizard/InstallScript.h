@@ -13,14 +13,15 @@ namespace tarnwick::wizard {
 // [Desktop]): its lines in file order, blanks around them dropped, empty lines and
 // comments (";") passed over, at most as many as fit the profile functions' 16384-byte
 // buffer of names (each with its zero byte). The section's name matches in any letter case.
-// A missing file or section gives no entries. The lines are read from the file itself:
-// the profile functions do not list lines without "=" on every system.
+// A missing file or section, or a file of more than 4 MB, gives no entries. The lines are
+// read from the file itself: the profile functions do not list lines without "=" on every
+// system.
 std::vector<std::string> ReadListSection(const std::string& file, const std::string& section);
 
 // The lines of the install plan finstall.cfg (CR LF, LF or CR ended; a byte order mark is
 // read as the profile functions read it). A line of blanks only becomes an empty line, and
-// the install log names it by its number. False when the file cannot be read (lines then
-// stay as they were).
+// the install log names it by its number. False when the file cannot be read or holds
+// more than 4 MB (lines then stay as they were).
 bool ReadInstallPlan(const std::string& path, std::vector<std::string>& lines);
 
 // The range a number of the script is clamped to before the layout computes with it:
