@@ -35,12 +35,13 @@ public:
 };
 
 // Folders no uninstall may take away, whatever its log says (the protected set of
-// uninstall/ProtectedFolders.h: the drive, the Windows folders, Program Files, the shell
-// folders). Files are not
-// among them: a log may name any file, and the user answered Yes. Registry keys are not
-// either: a log that names a key and every key below it has that key deleted by design.
+// install/ProtectedFolders.h: the drive, the Windows folders, Program Files and Common
+// Files, the shell folders). Files are not among them: a log may name any file below the
+// Windows folder, and the user answered Yes. Registry keys are not either: a log that names
+// a key and every key below it has that key deleted by design.
 const char* const kKept[] = {"C:\\", "C:\\WINDOWS", "C:\\WINDOWS\\System", "C:\\WINDOWS\\System32", "C:\\WINDOWS\\Fonts",
-                             "C:\\Program Files", "C:\\WINDOWS\\Desktop",
+                             "C:\\WINDOWS\\Temp", "C:\\WINDOWS\\SendTo", "C:\\WINDOWS\\Favorites",
+                             "C:\\Program Files", "C:\\Program Files\\Common Files", "C:\\WINDOWS\\Desktop",
                              "C:\\WINDOWS\\Start Menu", "C:\\WINDOWS\\Start Menu\\Programs"};
 
 void Write(const std::string& path, const std::string& text) {
@@ -90,6 +91,11 @@ UninstallLogRunResult RunUninstallLogInput(const uint8_t* data, size_t size) {
                 std::fprintf(stderr, "the uninstall took away %s\n", folder.c_str());
                 std::abort();
             }
+        // Another program's file lies outside every folder the installation wrote to.
+        if (platform::Files().GetAttributes("C:\\Program Files\\Other\\other.exe") == platform::kInvalidAttributes) {
+            std::fprintf(stderr, "the uninstall took another program's file\n");
+            std::abort();
+        }
     }
     if (!stdfs::exists(sentinel)) std::abort();
     std::error_code ignored;

@@ -235,11 +235,11 @@ TEST_F(MediaToolTest, BuildRefusesMarkedScriptsAndBlankPlanLines) {
         std::string Expected;
     };
     const Case cases[] = {
-        {"UTF-8 script", "\xEF\xBB\xBF" + script, plan, "install.cfg line 1: the file begins with a UTF-8 byte order mark"},
-        {"UTF-16 script", wide, plan, "install.cfg line 1: the file begins with a UTF-16 byte order mark"},
-        {"UTF-8 plan", script, "\xEF\xBB\xBF" + plan, "finstall.cfg line 1: the file begins with a UTF-8 byte order mark"},
-        {"blank plan line", script, plan + "   \r\n", "finstall.cfg line " + std::to_string(std::count(plan.begin(), plan.end(), '\n') + 1) +
-                                                      ": the line holds only blanks"},
+        {"UTF-8 script", "\xEF\xBB\xBF" + script, plan, "install.cfg:1: error: the file begins with a UTF-8 byte order mark"},
+        {"UTF-16 script", wide, plan, "install.cfg:1: error: the file begins with a UTF-16 byte order mark"},
+        {"UTF-8 plan", script, "\xEF\xBB\xBF" + plan, "finstall.cfg:1: error: the file begins with a UTF-8 byte order mark"},
+        {"blank plan line", script, plan + "   \r\n", "finstall.cfg:" + std::to_string(std::count(plan.begin(), plan.end(), '\n') + 1) +
+                                                      ": error: the line holds only blanks"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);

@@ -39,6 +39,10 @@ public:
     std::vector<std::string> ReadAllSectionKeys(const std::string& file, const std::string& section) override {
         return inner_.ReadAllSectionKeys(file, section);
     }
+    std::vector<std::pair<std::string, std::string>> ReadSectionValues(const std::string& file,
+                                                                       const std::string& section) override {
+        return inner_.ReadSectionValues(file, section);
+    }
     void WriteString(const std::string& file, const std::string& section, const std::string& key,
                      const std::string& value) override {
         inner_.WriteString(file, section, key, value);
