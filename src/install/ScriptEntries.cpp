@@ -52,6 +52,12 @@ void WriteIniEntry(const ScriptEntry& entry, const std::string& name, const Unin
     startup::LogAction("ini", file, "[" + entry.Field2 + "] " + entry.Field3 + "=" + entry.Field4);
 }
 
+// The key holds the value already (before this entry writes it).
+bool ValueWasThere(platform::RootKey root, const std::vector<std::string>& names, const std::string& value) {
+    const auto key = platform::Reg().OpenKey(root, JoinKeyNames(names), false);
+    return key && key->ValueExists(value);
+}
+
 void WriteRegistryEntry(const ScriptEntry& entry, const std::string& name, const UninstallLog& log, InstallPage& page,
                         CreatedKeys& created) {
     const std::string logged = entry.Field1 + "\\" + entry.Field2;
@@ -79,10 +85,16 @@ void WriteRegistryEntry(const ScriptEntry& entry, const std::string& name, const
         if (ownKey && key == names) break;
         log.Write(kCreatedKeysSection, rootName + JoinKeyNames(key));
     }
-    if (ownKey)
+    if (ownKey) {
         log.WriteRegistry(logged);
-    else
+    } else if (ValueWasThere(root, names, entry.Field3)) {
+        // Another program's (or Windows') value: the uninstall must not take it, so it is not
+        // logged; the installation's data stays in it.
+        startup::LogAction("note", logged, "the value " + (entry.Field3.empty() ? std::string("(default)") : entry.Field3) +
+                                               " was there before: the uninstall leaves it");
+    } else {
         log.Write(kValuesSection, ValueLogKey(rootName + JoinKeyNames(names), entry.Field3));
+    }
     for (const auto& key : made) created.Add(root, key);
 
     auto key = platform::Reg().OpenKey(root, rooted->Path + "\\" + entry.Field2, true);

@@ -128,16 +128,17 @@ TEST_F(VerifyTest, AFileTheUninstallLeavesFailsTheVerdictAndIsNamed) {
     EXPECT_TRUE(Contains(json, "\"left\": [\n    {\"kind\": \"file\", \"item\": \"C:\\\\manual.txt\"")) << json;
 }
 
-// A script entry that sets a value Windows had before: the uninstall takes the value away
-// with the installation's, and the verdict names what changed outside the installation.
-TEST_F(VerifyTest, AValueThatWasThereBeforeAndIsGoneFailsTheVerdict) {
+// A script entry that sets a value Windows had before: the uninstall leaves the value (it
+// is not the installation's to take), and the verdict names it as changed outside the
+// installation.
+TEST_F(VerifyTest, AValueThatWasThereBeforeIsLeftAndChangedFailsTheVerdict) {
     const auto media = Media(AppWith("install.cfg", "Count=4\r\n",
                                      "Count=5\r\nINIREG 4=HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows,"
-                                     "CurrentVersion,ProgramFilesDir,C:\\Program Files\r\n"));
+                                     "CurrentVersion,ProgramFilesDir,C:\\Programs\r\n"));
     const auto r = Verify(media);
     EXPECT_EQ(r.Status, 1) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "changed outside the installation (1):\n  value  HKEY_LOCAL_MACHINE\\Software\\"
-                                   "Microsoft\\Windows\\CurrentVersion\\\\ProgramFilesDir  was there before, and is gone\n"))
+                                   "Microsoft\\Windows\\CurrentVersion\\\\ProgramFilesDir  changed\n"))
         << r.Output;
     EXPECT_TRUE(Contains(r.Output, "verdict: NOT clean: 0 left behind, 1 changed, 0 problem(s)\n")) << r.Output;
 }
