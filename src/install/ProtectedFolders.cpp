@@ -181,6 +181,13 @@ std::string NormalPath(const std::string& path) {
     return JoinResolved(std::string(1, UpperLetter(text[0])) + ":\\", text.substr(3));
 }
 
+std::string ParentFolder(const std::string& folder) {
+    const auto path = WithoutTrailingBackslash(folder);
+    const auto slash = path.rfind('\\');
+    if (slash == std::string::npos || slash + 1 >= folder.size() || path.size() <= 3) return {};
+    return path.substr(0, slash + 1);
+}
+
 bool IsRootFolder(const std::string& path) {
     const auto normal = NormalPath(path);
     return !normal.empty() && IsRootForm(normal);

@@ -22,6 +22,11 @@ std::string NormalPath(const std::string& path);
 // that no current directory changes.
 bool IsFullPath(const std::string& path);
 
+// The folder above folder (ending in "\"), cut at its last backslash only (a colon inside a
+// name is part of the name); empty at a root or for a name without a folder. Always shorter
+// than folder, so that a walk up ends.
+std::string ParentFolder(const std::string& folder);
+
 // The root of a drive or of a network share ("C:\", "\\server\share"), in any spelling.
 bool IsRootFolder(const std::string& path);
 

@@ -146,7 +146,7 @@ bool Ownership::InSparedInstallDir(const Forms& path) const {
 
 bool Ownership::NestedInstallation(const std::string& folder) const {
     for (auto at = WithTrailingBackslash(install::NormalPath(folder)); at.size() > 3 && InInstallation(install::PathForms(at));
-         at = FolderPart(WithoutTrailingBackslash(at)))
+         at = install::ParentFolder(at))
         if (HoldsOtherInstallation(at)) return true;
     return false;
 }

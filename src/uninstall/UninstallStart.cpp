@@ -34,8 +34,7 @@ size_t RemovedLevels(const UninstallTarget& target) {
                            [&](const std::string& one) { return install::SameFolder(one, folder); });
     };
     size_t levels = 0;
-    for (auto folder = target.WorkDir; folder.size() > 3 && made(folder);
-         folder = FolderPart(WithoutTrailingBackslash(folder)))
+    for (auto folder = target.WorkDir; folder.size() > 3 && made(folder); folder = install::ParentFolder(folder))
         ++levels;
     return levels;
 }
