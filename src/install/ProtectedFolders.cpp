@@ -50,11 +50,6 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string UpperCase(std::string text) {
-    for (char& c : text) c = UpperLetter(c);
-    return text;
-}
-
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -196,10 +191,10 @@ bool IsRootFolder(const std::string& path) {
 std::vector<std::string> PathForms(const std::string& path) {
     const auto normal = NormalPath(path);
     if (normal.empty()) return {};
-    auto longForm = UpperCase(normal);
+    auto longForm = LowerCaseAscii(normal);
     // A network path keeps its one spelling: its short form would ask the server.
     if (StartsWith(normal, "\\\\")) return {longForm};
-    auto shortForm = UpperCase(ShortForm(normal));
+    auto shortForm = LowerCaseAscii(ShortForm(normal));
     if (shortForm.empty() || shortForm == longForm) return {longForm};
     return {longForm, shortForm};
 }

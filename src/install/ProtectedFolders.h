@@ -31,7 +31,7 @@ std::string ParentFolder(const std::string& folder);
 bool IsRootFolder(const std::string& path);
 
 // The spellings a path is compared by: its normal form and its short (8.3) form (taken as
-// far as the path exists), both in upper case. Empty when the path names nothing.
+// far as the path exists), both in lower case. Empty when the path names nothing.
 std::vector<std::string> PathForms(const std::string& path);
 
 // The same comparisons on forms that PathForms gave (for many comparisons against the same

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tarnwick::platform {
 
@@ -19,5 +20,9 @@ const char* TextMarkName(TextMark mark);
 
 // The file's text in the ANSI code page, without its mark.
 std::string ProfileTextOf(const std::string& bytes);
+
+// The lines of a text as the profile functions and the script readers split it: CR LF, LF
+// or CR ends a line; no line is made after a final line end.
+std::vector<std::string> TextLinesOf(const std::string& text);
 
 }  // namespace tarnwick::platform

@@ -22,12 +22,6 @@ constexpr const char* kShortcutFolderValues[] = {
 // Their usual places below the Windows directory.
 constexpr const char* kShortcutFoldersBelowWindows[] = {"Desktop", "Start Menu"};
 
-std::string UpperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -53,7 +47,7 @@ bool SameOrWithin(const std::vector<std::string>& inner, const std::vector<std::
 
 }  // namespace
 
-bool IsShortcutFile(const std::string& path) { return EndsWith(UpperCase(path), ".LNK"); }
+bool IsShortcutFile(const std::string& path) { return EndsWith(LowerCaseAscii(path), ".lnk"); }
 
 Ownership::Ownership(const install::UninstallLog& log, const std::string& installDir)
     : Ownership(log, installDir, install::ProtectedFolders::OfThisMachine()) {}
@@ -161,27 +155,44 @@ Decision Ownership::ForAllFilesOf(const std::string& folder) const {
     return {BelowWindows(forms) ? TVerdict::vdAsk : TVerdict::vdDelete, {}};
 }
 
+const Ownership::FolderFacts& Ownership::FactsOf(const std::string& folder) const {
+    const auto key = LowerCaseAscii(folder);
+    if (const auto known = folders_.find(key); known != folders_.end()) return known->second;
+    FolderFacts facts;
+    facts.Spellings = install::PathForms(folder);
+    facts.Spared = InSparedInstallDir(facts.Spellings);
+    facts.Ours = InInstallation(facts.Spellings);
+    facts.BelowWindows = SameOrWithin(facts.Spellings, windows_.Forms);
+    facts.ShortcutFolder = std::any_of(shortcutFolders_.begin(), shortcutFolders_.end(),
+                                       [&](const Place& shortcuts) { return SameOrWithin(facts.Spellings, shortcuts.Forms); });
+    facts.ThroughLink = ThroughLink(folder);
+    facts.Nested = facts.Ours && NestedInstallation(folder);
+    return folders_.emplace(key, std::move(facts)).first->second;
+}
+
 Decision Ownership::ForFile(const std::string& file) const {
-    if (!install::IsFullPath(file) || HoldsWildcard(file) || install::NormalPath(file).empty())
+    const auto normal = install::NormalPath(file);
+    if (!install::IsFullPath(file) || normal.empty() || normal.find_first_of("*?") != std::string::npos)
         return {TVerdict::vdDamaged, "not a full file path"};
-    const auto folder = FolderPart(install::NormalPath(file));
-    const auto folderForms = install::PathForms(folder);
-    const auto forms = install::PathForms(file);
-    if (InSparedInstallDir(folderForms)) return {TVerdict::vdKeep, "in the installation folder, which is left alone"};
+    // What counts is the file's folder, worked out once for all the files of a folder.
+    const auto& folder = FactsOf(FolderPart(normal));
+    if (folder.Spared) return {TVerdict::vdKeep, "in the installation folder, which is left alone"};
+    const auto name = LowerCaseAscii(FileNamePart(normal));
+    Forms forms;
+    for (const auto& form : folder.Spellings) forms.push_back(WithTrailingBackslash(form) + name);
     const bool shortcut = IsShortcutFile(file);
     const bool counted = std::any_of(sharedFiles_.begin(), sharedFiles_.end(),
                                      [&](const Place& shared) { return install::SameForms(shared.Forms, forms); });
-    const bool ours = InInstallation(folderForms);
-    if (!ours && !(shortcut && InShortcutFolder(forms)) && !BelowWindows(forms) && !counted)
+    if (!folder.Ours && !(shortcut && folder.ShortcutFolder) && !folder.BelowWindows && !counted)
         return {TVerdict::vdDamaged, "outside the folders this installation wrote to"};
-    if (ThroughLink(folder)) return {TVerdict::vdKeep, "reached through a link"};
-    if (ours && NestedInstallation(folder)) return {TVerdict::vdKeep, "the folder of another installation"};
+    if (folder.ThroughLink) return {TVerdict::vdKeep, "reached through a link"};
+    if (folder.Nested) return {TVerdict::vdKeep, "the folder of another installation"};
     if (counted) {
         if (const auto left = install::LowerSharedCount(file); left && *left > 0)
             return {TVerdict::vdKeep, "still used by " + std::to_string(*left) + " other installation(s)"};
     }
     // Below the Windows folder only a shortcut in a shortcut folder goes without a question.
-    const bool windowsFile = BelowWindows(forms) && !(shortcut && InShortcutFolder(forms));
+    const bool windowsFile = folder.BelowWindows && !(shortcut && folder.ShortcutFolder);
     return {windowsFile ? TVerdict::vdAsk : TVerdict::vdDelete, {}};
 }
 

@@ -15,6 +15,7 @@
 // "*.*", a place outside all of these) is kept and reported as a damaged log entry.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,18 @@ private:
     bool InSparedInstallDir(const Forms& path) const;
     bool NestedInstallation(const std::string& folder) const;
 
+    // What a folder's files are decided by, worked out once per folder for the run.
+    struct FolderFacts {
+        Forms Spellings;              // PathForms of the folder
+        bool Spared = false;          // in a spared installation directory
+        bool Ours = false;            // InInstallation
+        bool BelowWindows = false;    // at or below the Windows folder
+        bool ShortcutFolder = false;  // at or below a shortcut folder
+        bool ThroughLink = false;
+        bool Nested = false;          // in another installation nested in this one
+    };
+    const FolderFacts& FactsOf(const std::string& folder) const;
+
     Place installDir_;
     Place windows_;
     install::ProtectedFolders protected_;
@@ -93,6 +106,7 @@ private:
     std::vector<Place> created_;         // with a final backslash
     std::vector<Place> shortcutFolders_;
     std::vector<Place> sharedFiles_;
+    mutable std::map<std::string, FolderFacts> folders_;  // by folder, lower case
 };
 
 // A shortcut file, told by its extension.

@@ -81,20 +81,7 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
         }
         // Read as the profile functions read the same file: a byte order mark gives the
         // encoding and is no part of the first line.
-        text = platform::ProfileTextOf(text);
-        lines.clear();
-        std::string current;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '\r' || c == '\n') {
-                lines.push_back(current);
-                current.clear();
-                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            } else {
-                current += c;
-            }
-        }
-        if (!current.empty()) lines.push_back(current);
+        lines = platform::TextLinesOf(platform::ProfileTextOf(text));
         return true;
     } catch (const std::exception&) {
         return false;

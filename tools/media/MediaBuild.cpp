@@ -14,7 +14,6 @@
 #include "HostWindows.h"
 #include "Terminal.h"
 #include "platform/PathText.h"
-#include "platform/ProfileText.h"
 #include "platform/Platform.h"
 #include "platform/Stream.h"
 #include "segment/SegWriter.h"
@@ -64,18 +63,6 @@ int32_t DosTimeOf(const stdfs::path& path) {
     return compress::DosDateTime(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-std::vector<std::string> Fields(const std::string& text, const std::string& separators) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const auto cut = text.find_first_of(separators, start);
-        fields.push_back(text.substr(start, cut - start));
-        if (cut == std::string::npos) return fields;
-        start = cut + 1;
-    }
-}
-
-
 }  // namespace
 
 std::vector<AppFile> CollectAppFiles(const stdfs::path& appDir, const std::vector<std::string>& skip) {
@@ -108,71 +95,6 @@ std::vector<AppFile> CollectAppFiles(const stdfs::path& appDir, const std::vecto
     return files;
 }
 
-void CheckScriptText(const stdfs::path& installCfg, const stdfs::path& finstallCfg) {
-    // setup.exe reads the scripts as the ANSI files the builder writes. A byte order mark
-    // makes the profile functions of some systems read another encoding, and the list
-    // sections of others lose their first line: the author saves the file again instead.
-    for (const auto& script : {installCfg, finstallCfg}) {
-        std::ifstream in(script, std::ios::binary);
-        std::string start(3, '\0');
-        in.read(start.data(), 3);
-        start.resize(static_cast<std::size_t>(in.gcount()));
-        const auto mark = platform::ByteOrderMarkOf(start);
-        if (mark != platform::TextMark::None)
-            throw std::runtime_error(script.string() + " line 1: the file begins with a " +
-                                     platform::TextMarkName(mark) +
-                                     " byte order mark; save it as ANSI text (Windows-1252) without one");
-    }
-    // A plan line of blanks names no file (setup.exe passes over it); most likely a path
-    // was lost there.
-    std::ifstream plan(finstallCfg, std::ios::binary);
-    std::string line;
-    for (int number = 1; std::getline(plan, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line.find_first_not_of(" \t") == std::string::npos)
-            throw std::runtime_error(finstallCfg.string() + " line " + std::to_string(number) +
-                                     ": the line holds only blanks; remove it or name the file");
-    }
-}
-
-std::vector<std::string> CheckScripts(const BuildOptions& options, const std::vector<AppFile>& files) {
-    std::set<std::string> packed;
-    for (const auto& f : files) packed.insert(Upper(options.AuthorDir + f.Name));
-    std::vector<std::string> missing;
-    const auto check = [&](const std::string& where, const std::string& path) {
-        if (path.empty() || packed.count(Upper(path)) != 0) return;
-        missing.push_back(where + ": " + path);
-    };
-
-    std::ifstream plan(options.FinstallCfg);
-    std::string line;
-    int number = 0;
-    while (std::getline(plan, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        const std::string source = Fields(line, "\t,").back();
-        if (!source.empty() && source.back() == '\\') continue;  // a folder to create
-        check("finstall.cfg line " + std::to_string(number), source);
-    }
-
-    // install.cfg as setup.exe reads it: through the profile functions, here those of a
-    // scratch virtual Windows that holds a copy of the script.
-    HostWindows scratch(stdfs::temp_directory_path());
-    const std::string script = scratch.MakeFolder("C:\\SCRIPTS\\") + "install.cfg";
-    LinkOrCopy(options.InstallCfg, scratch.HostPath("C:\\SCRIPTS\\") / "install.cfg");
-    auto& profiles = platform::Profiles();
-    check("install.cfg Logo File", profiles.ReadString(script, "Setup Screen", "Logo File", ""));
-    check("install.cfg BitMap", profiles.ReadString(script, "Setup Screen", "BitMap", ""));
-    for (const auto& app : profiles.ReadSectionKeys(script, "Launch Applications"))
-        check("install.cfg [Launch Applications]", app);
-    for (const auto& entry : profiles.ReadSectionKeys(script, "Desktop")) {
-        const auto fields = Fields(entry, ",");
-        if (fields.size() >= 6) check("install.cfg [Desktop] " + fields[0], fields[5]);
-    }
-    return missing;
-}
-
 void BuildMedia(const BuildOptions& options) {
     if (!stdfs::is_directory(options.AppDir)) throw std::runtime_error("no application folder " + options.AppDir.string());
     for (const auto& script : {options.InstallCfg, options.FinstallCfg})
@@ -190,13 +112,6 @@ void BuildMedia(const BuildOptions& options) {
     if (totalBytes == 0) throw std::runtime_error("every file is empty: the archive would expand nothing");
     if (totalBytes > static_cast<uintmax_t>(compress::kMaxSize))
         throw std::runtime_error("the application is larger than one archive can hold (2 GiB)");
-    CheckScriptText(options.InstallCfg, options.FinstallCfg);
-    const auto missing = CheckScripts(options, files);
-    if (!missing.empty()) {
-        std::string message = "the scripts name files that are not packed (" + std::to_string(missing.size()) +
-                              "): " + platform::HostNameOfWindows(missing[0]);
-        throw std::runtime_error(message);
-    }
 
     stdfs::create_directories(options.OutDir);
     HostWindows windows(options.OutDir);

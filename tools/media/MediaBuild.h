@@ -35,15 +35,8 @@ struct AppFile {
 // name; top-level names in skip are left out.
 std::vector<AppFile> CollectAppFiles(const std::filesystem::path& appDir, const std::vector<std::string>& skip);
 
-// Throws naming file and line when a script begins with a byte order mark (UTF-8 or
-// UTF-16) or the plan holds a line of blanks only.
-void CheckScriptText(const std::filesystem::path& installCfg, const std::filesystem::path& finstallCfg);
-
-// The author paths that the scripts name for packed files (plan lines, logo, bitmap,
-// launch list, desktop icons) and that are not among the packed files; empty when all are.
-std::vector<std::string> CheckScripts(const BuildOptions& options, const std::vector<AppFile>& files);
-
-// Builds the media; throws with a one-line message on failure.
+// Builds the media; throws with a one-line message on failure. The scripts are the caller's
+// to check first (ScriptCheck.h: byte order marks, blank plan lines, names not packed).
 void BuildMedia(const BuildOptions& options);
 
 }  // namespace tarnwick::media

@@ -13,6 +13,7 @@
 #include "install/ScriptEntries.h"
 #include "platform/Platform.h"
 #include "platform/Profile.h"
+#include "platform/ProfileText.h"
 #include "startup/InstallPlan.h"
 #include "startup/Workspace.h"
 #include "utilities/ShellUtils.h"
@@ -60,23 +61,6 @@ std::string ReadBytes(const stdfs::path& path) {
     return text.str();
 }
 
-// The lines as setup splits them: CR LF, LF or CR ends a line.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string current;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty()) lines.push_back(current);
-    return lines;
-}
 
 const char* ByteOrderMark(const std::string& text) {
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) return "UTF-8";
@@ -133,8 +117,8 @@ public:
         planRead_ = planBytes.empty() || !planText.empty();
         // The values are read through the profile functions from a copy of the script.
         std::ofstream(scratch_.HostPath("C:\\SCRIPTS\\") / "install.cfg", std::ios::binary) << installText;
-        ScanInstallCfg(SplitLines(installText));
-        BuildPlan(SplitLines(planText));
+        ScanInstallCfg(platform::TextLinesOf(installText));
+        BuildPlan(platform::TextLinesOf(planText));
         CheckSetupScreen();
         CheckIniRegistry();
         CheckDesktop();

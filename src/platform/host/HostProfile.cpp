@@ -59,19 +59,6 @@ Line Classify(const std::string& text) {
     return line;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        lines.push_back(text.substr(start, end - start));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::string Unquote(const std::string& value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
@@ -211,7 +198,7 @@ private:
         std::string text(static_cast<size_t>(size), '\0');
         const int32_t got = in->Read(text.data(), static_cast<int32_t>(size));
         text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-        return SplitLines(ProfileTextOf(text));
+        return TextLinesOf(ProfileTextOf(text));
     }
 
     // The lines of the first section of that name: [first, last) after its header;

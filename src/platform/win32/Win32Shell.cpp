@@ -9,15 +9,6 @@ namespace tarnwick::platform::win32 {
 
 namespace {
 
-template <class T>
-struct ComReleaser {
-    void operator()(T* object) const {
-        if (object) object->Release();
-    }
-};
-template <class T>
-using ComPtr = std::unique_ptr<T, ComReleaser<T>>;
-
 std::wstring Widen(const std::string& text) {
     const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
     if (length <= 0) return L"";

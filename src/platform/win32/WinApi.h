@@ -49,6 +49,16 @@ struct KeyCloser {
 };
 using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
+// A COM interface pointer, released when the owner goes.
+template <class T>
+struct ComReleaser {
+    void operator()(T* object) const {
+        if (object) object->Release();
+    }
+};
+template <class T>
+using ComPtr = std::unique_ptr<T, ComReleaser<T>>;
+
 // COM for the calling thread while the object lives (left alone when the thread already
 // runs another apartment model).
 class ComScope {

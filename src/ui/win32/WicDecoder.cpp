@@ -2,7 +2,8 @@
 // so that setup.exe carries none of its own. The decoder is chosen by the format the probe
 // found (a GIF named .bmp is read as the GIF it is). Every COM object is released by its
 // owner below; the pixels are copied into our frames, and nothing of WIC's is freed here.
-#include <windows.h>
+#include "platform/win32/WinApi.h"
+
 #include <wincodec.h>
 
 #include <memory>
@@ -15,29 +16,8 @@ namespace tarnwick::ui {
 
 namespace {
 
-template <class T>
-struct ComReleaser {
-    void operator()(T* object) const {
-        if (object) object->Release();
-    }
-};
-template <class T>
-using ComPtr = std::unique_ptr<T, ComReleaser<T>>;
-
-// COM for the calling thread while the object lives; a thread that already runs another
-// apartment model keeps it (WIC works in either).
-class ComScope {
-public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    HRESULT result_;
-};
+using platform::win32::ComPtr;
+using platform::win32::ComScope;
 
 // Every failing call gives the one message, with the system's error code.
 void Check(HRESULT result) {
