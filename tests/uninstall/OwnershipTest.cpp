@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "UninstallTestSupport.h"
+#include "support/Junction.h"
 #include "install/InstallRun.h"
 #include "install/SharedFiles.h"
 #include "install/UninstallLog.h"
@@ -158,6 +159,19 @@ TEST_F(OwnershipTest, AnExistingFolderAsDestinationKeepsEverythingThatWasThere) 
     EXPECT_EQ(script.find("rd "), std::string::npos) << script;
 }
 
+// Empty folders that were there before stay after the uninstall, empty again: the
+// destination and a subfolder of it that a plan line fills.
+TEST_F(OwnershipTest, AnExistingEmptyFolderStays) {
+    windows.CreateDirectories("C:\\Apps\\Empty\\Sub\\");
+    const auto before = List();
+    Package package;
+    package.Files.push_back({"C:\\tiny\\sub.txt", "into an existing folder"});
+    package.Plan.push_back("Installation Directory,Sub,C:\\tiny\\sub.txt");
+    ASSERT_TRUE(Install(package, "C:\\Apps\\Empty\\").Completed);
+    Uninstall(package.Title);
+    ExpectUnchanged(before);
+}
+
 TEST_F(OwnershipTest, FoldersOfWindowsAndOfTheUserAreRefusedAsDestination) {
     const auto before = List();
     for (const std::string& dir : std::vector<std::string>{"C:\\Program Files\\Common Files\\", w + "\\Favorites\\", w + "\\Temp\\",
@@ -232,7 +246,11 @@ TEST_F(OwnershipTest, DamagedLogTakesNothingOfOthers) {
                             [](const std::string& question) { return question.find("KERNEL32.DLL") != std::string::npos; }),
               5);
     ExpectUnchanged(before);
-    // The relative key and the keys outside the installation's folders are reported.
+    // The relative key and the keys outside the installation's folders are reported; a
+    // folder of the user is named as such, not as a damaged entry.
+    const auto lines = result.KeptLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "C:\\My Documents\\*.*: a folder of Windows or of the user"),
+              lines.end());
     const auto kept = KeptItems(result);
     for (const auto* item : {"C:\\Program Files\\Other\\other.exe", "C:\\My Documents\\*.*",
                              "..\\..\\WINDOWS\\System32\\KERNEL32.DLL", "\\WINDOWS\\System32\\KERNEL32.DLL",
@@ -277,6 +295,23 @@ TEST_F(OwnershipTest, LinksInsideTheInstallationGoAsLinks) {
     ExpectUnchanged(before);
 }
 
+// A junction as Windows makes one (it leads into the other program's folder): a log key
+// that goes through it is kept, and the tree removal takes only the junction.
+TEST_F(OwnershipTest, AJunctionInsideTheInstallationGoesAsTheLink) {
+    const auto before = List();
+    const Package package;
+    const std::string dir = "C:\\Program Files\\Tiny\\";
+    ASSERT_TRUE(Install(package, dir).Completed);
+    ScopedJunction junction(dir + "Help\\other", "C:\\Program Files\\Other");
+    ASSERT_EQ(windows.ReadFileText(dir + "Help\\other\\Data\\other.dat"), "other data") << "the seam leads through";
+    WriteLog(install::UninstallLog::InDirectory(dir).File(), {{"Files", dir + "Help\\other\\Data\\other.dat"}});
+    const auto result = Uninstall(package.Title);
+    EXPECT_FALSE(junction.Files().Present());
+    const auto kept = KeptItems(result);
+    EXPECT_NE(std::find(kept.begin(), kept.end(), dir + "Help\\other\\Data\\other.dat"), kept.end());
+    ExpectUnchanged(before);
+}
+
 TEST_F(OwnershipTest, UsersOwnFoldersAndNestedInstallationsStay) {
     const Package package;
     const std::string dir = "C:\\Program Files\\Tiny\\";
@@ -286,6 +321,8 @@ TEST_F(OwnershipTest, UsersOwnFoldersAndNestedInstallationsStay) {
     Put(dir + "saves\\game1.sav", "the user's game");         // stays
     Put(dir + "Plugins\\Extra\\extra.dll", "another installation");
     install::UninstallLog::InDirectory(dir + "Plugins\\Extra\\").WriteTitle("Extra 1.0");
+    // A log key that names a file of the nested installation is no key of this one's.
+    WriteLog(install::UninstallLog::InDirectory(dir).File(), {{"Files", dir + "Plugins\\Extra\\extra.dll"}});
     const auto result = Uninstall(package.Title);
     EXPECT_FALSE(windows.Exists(dir + "settings.ini"));
     EXPECT_FALSE(windows.Exists(dir + "Help"));
@@ -294,6 +331,7 @@ TEST_F(OwnershipTest, UsersOwnFoldersAndNestedInstallationsStay) {
     EXPECT_TRUE(windows.Exists(dir + "Plugins\\Extra\\uninstaller.cfg"));
     EXPECT_FALSE(windows.Exists(dir + "uninstaller.cfg"));
     EXPECT_EQ(result.KeptLines(), (std::vector<std::string>{
+                                      dir + "Plugins\\Extra\\extra.dll: the folder of another installation",
                                       dir + "Plugins\\: not made by this installation (the user's own folder)",
                                       dir + "saves\\: not made by this installation (the user's own folder)",
                                   }));

@@ -1,10 +1,12 @@
 // Removal of folder trees, against a virtual Windows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "platform/Forwarding.h"
 #include "platform/Platform.h"
+#include "support/Junction.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
 #include "utilities/MPDelTreeU.h"
@@ -165,6 +167,45 @@ TEST_F(MPDelTreeTest, CurrentFolderOutsideMovesToItsParent) {
     EXPECT_EQ(platform::Files().GetCurrentDirectory(), windows.Scratch() + "Other");
     EXPECT_FALSE(windows.Exists(tree));
 }
+
+// A junction inside the tree (as Windows makes one, through a seam) goes as the link:
+// what it leads to stays whole.
+TEST_F(MPDelTreeTest, AJunctionInTheTreeGoesAsTheLink) {
+    MakeTree();
+    const std::string outside = windows.Scratch() + "Outside";
+    windows.CreateDirectories(outside + "\\inner");
+    windows.WriteFileBytes(outside + "\\kept.txt", "kept");
+    windows.WriteFileBytes(outside + "\\inner\\deep.txt", "kept");
+    {
+        test::ScopedJunction junction(tree + "\\sub1\\junction", outside);
+        TMPDelTree remover;
+        remover.Path = tree;
+        EXPECT_TRUE(remover.RemoveTree());
+        EXPECT_FALSE(junction.Files().Present());
+    }
+    EXPECT_FALSE(windows.Exists(tree));
+    EXPECT_EQ(windows.ReadFileText(outside + "\\kept.txt"), "kept");
+    EXPECT_EQ(windows.ReadFileText(outside + "\\inner\\deep.txt"), "kept");
+}
+
+#ifndef _WIN32
+// A link or junction inside the tree goes as the link: what it points at stays whole.
+TEST_F(MPDelTreeTest, LinksInTheTreeGoAsLinks) {
+    MakeTree();
+    const std::string outside = windows.Scratch() + "Outside\\";
+    windows.CreateDirectories(outside + "inner");
+    windows.WriteFileBytes(outside + "kept.txt", "kept");
+    windows.WriteFileBytes(outside + "inner\\deep.txt", "kept");
+    std::filesystem::create_directory_symlink(platform::HostPathOf(outside), platform::HostPathOf(tree + "\\sub1\\junction"));
+    std::filesystem::create_symlink(platform::HostPathOf(outside + "kept.txt"), platform::HostPathOf(tree + "\\link.txt"));
+    TMPDelTree remover;
+    remover.Path = tree;
+    EXPECT_TRUE(remover.RemoveTree());
+    EXPECT_FALSE(windows.Exists(tree));
+    EXPECT_EQ(windows.ReadFileText(outside + "kept.txt"), "kept");
+    EXPECT_EQ(windows.ReadFileText(outside + "inner\\deep.txt"), "kept");
+}
+#endif
 
 TEST(DriveRootTest, RootsAreRecognised) {
     test::VirtualWindows windows;

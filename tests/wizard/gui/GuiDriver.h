@@ -95,6 +95,34 @@ inline HWND Button(HWND top, const std::string& caption) {
     return found.empty() ? nullptr : found.front();
 }
 
+// The visible message box (#32770) of the process, if one is shown.
+inline HWND DialogOf(DWORD processId) {
+    struct Search {
+        DWORD Id;
+        HWND Found;
+    } search{processId, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s->Id && IsWindowVisible(window) && ClassOf(window) == "#32770") {
+                s->Found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// The text of a message box: its static controls, joined.
+inline std::string DialogText(HWND dialog) {
+    std::string text;
+    for (HWND label : Children(dialog, [](HWND w) { return ClassOf(w) == "Static"; })) text += TextOf(label);
+    return text;
+}
+
 // Texts of the visible edit controls (the memos and the directory field).
 inline std::vector<std::string> EditTexts(HWND top) {
     std::vector<std::string> texts;

@@ -76,27 +76,6 @@ HWND ChildOfClass(HWND top, const char* className) {
     return found.empty() ? nullptr : found.front();
 }
 
-// A visible dialog box (#32770) of the process.
-HWND DialogOf(DWORD processId) {
-    struct Search {
-        DWORD Id;
-        HWND Found;
-    } search{processId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == s->Id && IsWindowVisible(window) && ClassOf(window) == "#32770") {
-                s->Found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.Found;
-}
-
 // A visible top-level window of any process whose caption holds the text.
 HWND AnyWindowCaptioned(const std::string& part) {
     struct Search {
@@ -114,12 +93,6 @@ HWND AnyWindowCaptioned(const std::string& part) {
         },
         reinterpret_cast<LPARAM>(&search));
     return search.Found;
-}
-
-std::string DialogText(HWND dialog) {
-    std::string text;
-    for (HWND label : Children(dialog, [](HWND w) { return ClassOf(w) == "Static"; })) text += TextOf(label);
-    return text;
 }
 
 std::string RegisteredString(HKEY root, const char* key, const char* name) {

@@ -75,6 +75,25 @@ TEST(WizardWalk, ClickedFromTheLicenceToTheSummary) {
     EXPECT_TRUE(AnyContains(EditTexts(wizard), "Tarnwick Sample\\"));
     EXPECT_TRUE(SaveScreen("wizard-2-destination.png"));
 
+    // A folder that Windows and other programs keep their files in is refused, with the
+    // reason; the page stays until another folder is given.
+    const auto edits = Children(wizard, [](HWND w) { return ClassOf(w) == "Edit" && IsWindowVisible(w); });
+    HWND directory = nullptr;
+    for (HWND edit : edits)
+        if (TextOf(edit).find("Tarnwick Sample\\") != std::string::npos) directory = edit;
+    ASSERT_NE(directory, nullptr);
+    const std::string chosen = TextOf(directory);
+    SendMessageA(directory, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("C:\\Program Files\\Common Files"));
+    ClickAt(next);
+    HWND refusal = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (refusal = DialogOf(id)) != nullptr; })) << "Common Files was not refused";
+    EXPECT_NE(DialogText(refusal).find("keep their own files there"), std::string::npos) << DialogText(refusal);
+    EXPECT_TRUE(SaveScreen("wizard-2b-refused.png"));
+    ClickAt(Button(refusal, "OK"));
+    ASSERT_TRUE(WaitFor([&] { return DialogOf(id) == nullptr; }));
+    EXPECT_NE(Button(wizard, "&Next >>"), nullptr) << "the destination page stays";
+    SendMessageA(directory, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()));
+
     // Next: the program folders with three rows per shortcut entry.
     ClickAt(next);
     HWND list = nullptr;
