@@ -70,8 +70,8 @@ std::string InstallDirectoryRefusal(const std::string& dir, const std::string& t
         return FormatMessage("The installation directory cannot be %s: Windows, other programs or the user keep "
                              "their own files there. Please choose a folder of its own, such as "
                              "C:\\Program Files\\Application.",
-                             full);
-    return "The installation directory cannot be " + full + ": it holds " + kept +
+                             normal);
+    return "The installation directory cannot be " + normal + ": it holds " + WithoutTrailingBackslash(kept) +
            ", where Windows, other programs or the user keep their own files. Please choose a folder of its own.";
 }
 

@@ -245,6 +245,7 @@ TEST(RoundTrip, Uninstall) {
     // which nothing more is asked.
     const char* answers[] = {"&No", "&Yes", "&All"};
     std::vector<std::string> questions;
+    std::string left;  // the closing message
     std::ofstream kept(keptList, std::ios::binary | std::ios::trunc);
     bool ended = false;
     while (!ended) {
@@ -252,9 +253,17 @@ TEST(RoundTrip, Uninstall) {
         ASSERT_TRUE(WaitFor([&] {
             ended = WaitForSingleObject(setup.Info.hProcess, 0) == WAIT_OBJECT_0;
             question = ended ? nullptr : DialogOf(id);
-            return ended || (question && Button(question, "&All"));
+            return ended || (question && (Button(question, "&All") || Button(question, "OK")));
         })) << "the uninstall run neither asked nor ended";
         if (ended) break;
+        if (!Button(question, "&All")) {
+            // The closing message: what the run left in place, the user's folder among it.
+            left = DialogText(question);
+            EXPECT_TRUE(SaveScreen("roundtrip-6-left-in-place.png"));
+            ClickAt(Button(question, "OK"));
+            ASSERT_TRUE(WaitFor([&] { return !IsWindow(question) || !IsWindowVisible(question); }));
+            continue;
+        }
         const std::string text = DialogText(question);
         EXPECT_NE(text.find("File Possible used by Windows."), std::string::npos) << text;
         EXPECT_NE(text.find("Delete Anyway?"), std::string::npos) << text;
@@ -285,14 +294,16 @@ TEST(RoundTrip, Uninstall) {
     }
     kept.close();
     EXPECT_EQ(questions.size(), 3u) << "the sample installs at least three files below the Windows folder";
+    EXPECT_NE(left.find("These items were left in place:"), std::string::npos) << left;
+    EXPECT_NE(left.find(installDir + "My Saves\\: not made by this installation"), std::string::npos) << left;
     DWORD status = 99;
     GetExitCodeProcess(setup.Info.hProcess, &status);
     EXPECT_EQ(status, 0u);
 
-    // The self-removal script, started hidden as the program ended, deletes setup.exe and
-    // the emptied installation folder.
-    EXPECT_TRUE(WaitFor([&] { return !Exists(installDir); }))
-        << "the installation folder is still there: " << installDir;
+    // The self-removal script, started hidden as the program ended, deletes setup.exe; the
+    // installation folder stays with the user's folder in it, and nothing else.
+    EXPECT_TRUE(WaitFor([&] { return !Exists(installDir + "setup.exe"); })) << "setup.exe is still there";
+    EXPECT_TRUE(Exists(installDir + "My Saves\\game.sav"));
     EXPECT_EQ(RegisteredString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"), "");
 }
 

@@ -13,8 +13,9 @@
 #     the script's registry values, the shortcuts (read back with lnkinfo) and the INI files
 #     are checked. The user adds a file of their own to the program group.
 #  5. RoundTrip.Uninstall; then drive_c and the registry must be as before, apart from what
-#     the uninstall leaves on purpose: the file answered No, the user's file, the
-#     self-removal script, and the parent keys the registry entries created.
+#     the uninstall leaves on purpose: the file answered No, the user's file and folder (the
+#     folder in the installation directory keeps that directory), the self-removal script,
+#     and the parent keys the registry entries created.
 #
 # The screenshots of the test go into the working folder. Exit 77 (skipped) without the
 # host media tool or the session's prefix.
@@ -262,6 +263,11 @@ programs_dir=$drive_c/$(printf '%s' "${programs#C:\\}" | tr '\\' /)
 mine="$programs_dir/Tarnwick Sample/Mine"
 mkdir -p "$mine"
 echo "the user's own notes" >"$mine/keep.txt"
+# ... and a folder of their own inside the installation directory, which the uninstall keeps
+# and names in its closing message.
+saves="$drive_c/Program Files/Tarnwick Sample/My Saves"
+mkdir -p "$saves"
+echo "the user's saved game" >"$saves/game.sav"
 
 # --- 5. uninstall ---------------------------------------------------------------------
 status=0
@@ -279,6 +285,8 @@ expected_files=$work/files-expected.txt
     cat "$work/files-before.txt"
     rel=${mine#"$drive_c"/}
     echo "./${rel%/Mine}"; echo "./$rel"; echo "./$rel/keep.txt"
+    rel=${saves#"$drive_c"/}
+    echo "./${rel%/My Saves}"; echo "./$rel"; echo "./$rel/game.sav"
     echo "./windows/temp/twk2000.bat"
     # The System folder that the plan's DLL needed: a folder of Windows, never removed.
     echo "./windows/System"
@@ -292,6 +300,7 @@ else
     fail "drive_c after the uninstall (- expected, + found):"; cat "$work/files.diff"
 fi
 [ -f "$mine/keep.txt" ] && pass "the user's file is kept" || fail "the user's file is gone"
+[ -f "$saves/game.sav" ] && pass "the user's folder in the installation is kept" || fail "the user's saved game is gone"
 [ -s "$work/kept.txt" ] && while IFS= read -r kept; do
     [ -e "$drive_c/$(printf '%s' "${kept#C:\\}" | tr '\\' /)" ] && pass "answered No, kept: $kept" || fail "answered No, yet gone: $kept"
 done < <(tr -d '\r' <"$work/kept.txt")
