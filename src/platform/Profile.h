@@ -13,6 +13,10 @@ namespace tarnwick::platform {
 inline constexpr int kProfileValueBuffer = 2048;
 // Room for the key names of a section, each ended by a zero byte.
 inline constexpr int kProfileKeysBuffer = 16384;
+// The largest profile file read: a larger one (or a section list that outgrows it) reads as
+// missing, so that a planted file cannot take the process's memory, and no list is ever
+// handed on with its last name cut short.
+inline constexpr int64_t kProfileFileLimit = int64_t{64} << 20;
 
 class Profile {
 public:

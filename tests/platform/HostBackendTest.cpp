@@ -199,6 +199,8 @@ TEST(HostFileTimes, DosTimesConvertAsMktimeInEveryZone) {
 
 TEST_F(VirtualWindowsTest, NoWindowsPathLeavesTheRoot) {
     const auto root = windows.Root();
+    // /tmp/x may be someone else's; only a folder this test makes counts.
+    const bool outsideBefore = std::filesystem::exists(root.parent_path() / "x");
     const std::string paths[] = {"C:\\..\\..\\etc\\passwd", "..\\..\\..\\..", "C:\\a\\..\\..\\..\\x", "\\..\\x",
                                  "C:..\\..\\x",           "C:\\...\\x",     "C:/../../x",          "C:\\ \\..\\..\\x",
                                  "C:\\.\\.\\..",          "z:\\..\\.."};
@@ -211,7 +213,7 @@ TEST_F(VirtualWindowsTest, NoWindowsPathLeavesTheRoot) {
             EXPECT_TRUE(Inside(HostPathOf(path), root)) << path;
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "x"));
+    if (!outsideBefore) EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "x"));
 }
 
 TEST_F(VirtualWindowsTest, AttributesLiveBesideTheFilesUnseen) {

@@ -194,7 +194,7 @@ private:
         auto in = files_.Open(Resolve(file), OpenMode::Read);
         if (!in) return {};
         const int64_t size = in->Size();
-        if (size <= 0 || size > 64 * 1024 * 1024) return {};
+        if (size <= 0 || size > kProfileFileLimit) return {};
         std::string text(static_cast<size_t>(size), '\0');
         const int32_t got = in->Read(text.data(), static_cast<int32_t>(size));
         text.resize(got > 0 ? static_cast<size_t>(got) : 0);

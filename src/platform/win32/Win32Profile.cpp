@@ -18,7 +18,8 @@ bool FitsPath(const std::string& file) { return !file.empty() && file.size() < M
 // A list of zero-ended strings from a profile function, the buffer growing until the list
 // fits (the platform answers its size less 2, cutting the last string, when it does not):
 // the key names of a section (sectionLines false) or its "key=value" lines. The strings
-// end at the length the call answered.
+// end at the length the call answered. A list that does not fit kProfileFileLimit reads as
+// empty, as the host reads a file of that size: a cut list would end in a wrong name.
 std::vector<std::string> ProfileList(const std::string& file, const std::string& section, bool sectionLines) {
     std::string buffer(kProfileKeysBuffer, '\0');
     DWORD length = 0;
@@ -26,8 +27,9 @@ std::vector<std::string> ProfileList(const std::string& file, const std::string&
         const auto size = static_cast<DWORD>(buffer.size());
         length = sectionLines ? GetPrivateProfileSectionA(section.c_str(), buffer.data(), size, file.c_str())
                               : GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(), size, file.c_str());
-        if (length + 2 < buffer.size() || buffer.size() >= (256u << 20)) break;
-        buffer.assign(buffer.size() * 4, '\0');
+        if (length + 2 < buffer.size()) break;
+        if (static_cast<int64_t>(buffer.size()) >= kProfileFileLimit) return {};
+        buffer.assign(static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(buffer.size()) * 4, kProfileFileLimit)), '\0');
     }
     std::vector<std::string> list;
     for (size_t at = 0; at < length;) {
