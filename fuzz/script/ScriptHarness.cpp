@@ -9,7 +9,7 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/headless/HeadlessBackend.h"
-#include "wizard/Ins2.h"
+#include "wizard/WizardWindow.h"
 
 namespace tarnwick::fuzz {
 

@@ -14,7 +14,7 @@
 #include "startup/SetupLog.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
-#include "wizard/Ins2.h"
+#include "wizard/WizardWindow.h"
 #include "wizard/SilentRun.h"
 
 namespace tarnwick::app {

@@ -29,11 +29,11 @@
 #include "app/HostWizard.h"
 #include "app/ProgramEntry.h"
 #include "app/RoundTrip.h"
-#include "bootstrap/Unzip1.h"
+#include "bootstrap/MediaExpansion.h"
 #include "platform/Platform.h"
 #include "startup/Workspace.h"
 #include "ui/ConsoleDialogs.h"
-#include "utilities/MPDelTreeU.h"
+#include "utilities/TreeRemoval.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "startup/Workspace.h"
 #include "ui/Application.h"
 #include "ui/win32/Win32Toolkit.h"
-#include "wizard/Ins2.h"
+#include "wizard/WizardWindow.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The bootstrap window TUNZIP around the expansion.
-#include "bootstrap/Unzip1.h"
+#include "bootstrap/MediaExpansion.h"
 #include "ui/Application.h"
 
 namespace tarnwick::bootstrap {

@@ -6,7 +6,7 @@
 #include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "startup/InstallPlan.h"
-#include "utilities/MPDelTreeU.h"
+#include "utilities/TreeRemoval.h"
 #include "utilities/ShellUtils.h"
 
 namespace tarnwick::install {

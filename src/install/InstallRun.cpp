@@ -20,7 +20,7 @@
 #include "startup/SetupLog.h"
 #include "startup/Workspace.h"
 #include "utilities/ForceDirectories.h"
-#include "utilities/MPDelTreeU.h"
+#include "utilities/TreeRemoval.h"
 #include "utilities/ShellUtils.h"
 #include "utilities/Shortcuts.h"
 #include "utilities/WinReboot.h"

@@ -9,7 +9,7 @@
 #include "startup/SetupLog.h"
 #include "uninstall/Ownership.h"
 #include "uninstall/RegistryRemoval.h"
-#include "utilities/MPDelTreeU.h"
+#include "utilities/TreeRemoval.h"
 #include "utilities/ShellUtils.h"
 
 namespace tarnwick::uninstall {

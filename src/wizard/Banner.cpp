@@ -4,7 +4,7 @@
 
 #include "startup/SetupLog.h"
 #include "startup/Workspace.h"
-#include "wizard/Ins2.h"
+#include "wizard/WizardWindow.h"
 
 namespace tarnwick::wizard {
 

@@ -13,7 +13,7 @@
 #include "ui/Application.h"
 #include "utilities/ShellUtils.h"
 #include "wizard/InstallScript.h"
-#include "wizard/Ins2.h"
+#include "wizard/WizardWindow.h"
 
 namespace tarnwick::wizard {
 

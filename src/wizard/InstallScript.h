@@ -1,5 +1,5 @@
 // The installation script's pieces that stand apart from the window (ReadInstallScript
-// itself is a member of TDisplayScreen, in Ins2.h; ParseFontStyle is in WizardRules.h).
+// itself is a member of TDisplayScreen, in WizardWindow.h; ParseFontStyle is in WizardRules.h).
 #pragma once
 
 #include <cstdint>

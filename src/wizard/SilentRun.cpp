@@ -1,12 +1,12 @@
 #include "wizard/SilentRun.h"
 
-#include "bootstrap/Unzip1.h"
+#include "bootstrap/MediaExpansion.h"
 #include "install/InstallDirectory.h"
 #include "platform/Shell.h"
 #include "startup/ExitCode.h"
 #include "startup/SetupLog.h"
 #include "ui/Application.h"
-#include "wizard/Ins2.h"
+#include "wizard/WizardWindow.h"
 
 namespace tarnwick::wizard {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "bootstrap/Unzip1.h"
+#include "bootstrap/MediaExpansion.h"
 #include "segment/SetKit.h"
 #include "startup/Workspace.h"
 #include "support/TestSupport.h"
@@ -19,7 +19,7 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/headless/HeadlessBackend.h"
-#include "wizard/Ins2.h"
+#include "wizard/WizardWindow.h"
 
 namespace tarnwick::test {
 

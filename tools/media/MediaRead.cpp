@@ -8,7 +8,7 @@
 
 #include "HostWindows.h"
 #include "Terminal.h"
-#include "bootstrap/Unzip1.h"
+#include "bootstrap/MediaExpansion.h"
 #include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "platform/Stream.h"
@@ -273,7 +273,7 @@ void PrintFailure(const std::string& what, bool aborted, const ui::ConsoleDialog
     std::cerr << "error: " << HostMessage(message, mediaDir, outDir) << "\n";
 }
 
-// `extract`: the bootstrap window's expansion (bootstrap/Unzip1.h), with the media on D:
+// `extract`: the bootstrap window's expansion (bootstrap/MediaExpansion.h), with the media on D:
 // and the workspace folder E:\workspace\, whose contents end up in outDir.
 int Extract(const stdfs::path& mediaDir, const stdfs::path& outDir, bool copySetup, const MediaFiles& found) {
     auto owned = MakeDialogs();

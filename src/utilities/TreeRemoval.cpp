@@ -1,4 +1,4 @@
-#include "utilities/MPDelTreeU.h"
+#include "utilities/TreeRemoval.h"
 
 #include <exception>
 

@@ -1,8 +1,8 @@
-#include "wizard/Ins2.h"
+#include "wizard/WizardWindow.h"
 
 #include <algorithm>
 
-#include "bootstrap/Unzip1.h"
+#include "bootstrap/MediaExpansion.h"
 #include "install/InstallDirectory.h"
 #include "install/InstallRun.h"
 #include "platform/Platform.h"
@@ -11,7 +11,7 @@
 #include "startup/SetupLog.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
-#include "utilities/MPDelTreeU.h"
+#include "utilities/TreeRemoval.h"
 #include "uninstall/SelfRemoval.h"
 #include "utilities/ShellUtils.h"
 

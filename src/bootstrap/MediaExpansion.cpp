@@ -1,4 +1,4 @@
-#include "bootstrap/Unzip1.h"
+#include "bootstrap/MediaExpansion.h"
 
 #include <cctype>
 

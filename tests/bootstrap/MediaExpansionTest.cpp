@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "bootstrap/Unzip1.h"
+#include "bootstrap/MediaExpansion.h"
 #include "segment/SetKit.h"
 #include "startup/Workspace.h"
 #include "support/UiTestSupport.h"

@@ -9,7 +9,7 @@
 #include "support/Junction.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
-#include "utilities/MPDelTreeU.h"
+#include "utilities/TreeRemoval.h"
 
 namespace tarnwick::utilities {
 namespace {
