@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/host/DosTime.h"
 #include "platform/host/WinPath.h"
 
 namespace tarnwick::platform::host {
@@ -101,9 +102,5 @@ private:
     std::shared_ptr<OpenFiles> open_;
     std::shared_ptr<FolderCache> cache_;  // the folders' names and side files, kept between calls
 };
-
-// DOS date-times in local time (date in the high 16 bits).
-int32_t DosTimeFromUnix(int64_t seconds);
-int64_t UnixFromDosTime(int32_t dosTime);
 
 }  // namespace tarnwick::platform::host
