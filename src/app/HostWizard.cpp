@@ -51,8 +51,8 @@ std::optional<int> PageByWord(const std::string& word) {
     return std::nullopt;
 }
 
-// The answers of the runs that share one wizard window: the options, and what the front
-// end found out once the script was read.
+// What the front end keeps for one run of the wizard: the options' answers, and what it
+// learnt once the script was read.
 struct Session {
     WizardAnswers Answers;
     bool ScriptRead = false;

@@ -4,13 +4,16 @@
 //   tarnwick-setup verify MEDIA_DIR [--dir WINDOWS-FOLDER] [--json FILE]   (RoundTrip.h)
 //
 // DIR (or the environment variable TARNWICK_ROOT) is the host folder that holds the
-// virtual Windows, created when missing. --media makes the files of a host folder appear
-// on drive D: of it (hard links to the files, or copies where no link can be made; files
-// of earlier media are removed from D:\) and starts the program there, as if setup.exe
-// were started from the install media. --cd
-// names another folder of the virtual Windows to start in. The ARGUMENTs are the command
-// line of setup.exe: its switches (/S, /D=folder, /LOG=file, ...; startup/CommandLine.h),
-// then a source folder, or an installation's title.
+// virtual Windows, created when missing. --media makes a host folder drive D: of it, read
+// where it lies and read-only as a CD is, and starts the program there, as if setup.exe
+// were started from the install media. --cd names another folder of the virtual Windows to
+// start in. The ARGUMENTs are the command line of setup.exe: its switches (/S, /D=folder,
+// /LOG=file, ...; startup/CommandLine.h), then a source folder, or an installation's title.
+//
+// Every option is checked before anything runs: an unknown option, a missing value or a
+// value an option does not take is a usage error (status 2, the reason and the usage).
+// What is typed is UTF-8 and becomes Windows text (code page 1252); what is printed is
+// Windows text and reaches the terminal as UTF-8.
 //
 // The program entry runs as on Windows and prints what it decided; the wizard window is
 // then created on the headless toolkit (HostWizard.h): in install mode its bootstrap window
@@ -147,7 +150,8 @@ int main(int argc, char** argv) {
     }
     if (!options.StartFolder.empty() &&
         !platform::Files().SetCurrentDirectory(*app::WindowsTextOfTyped(options.StartFolder))) {
-        std::cerr << "tarnwick-setup: cannot start in " << options.StartFolder << "\n";
+        std::cerr << "tarnwick-setup: cannot start in " << options.StartFolder
+                  << ": no such folder in the virtual Windows\n";
         return 2;
     }
     // From here on everything printed is Windows text (code page 1252): the terminal gets UTF-8.

@@ -189,6 +189,11 @@ TEST_F(SetupFrontEndTest, InstallThenUninstallLeavesTheVirtualWindowsAsItWas) {
     EXPECT_TRUE(Contains(r.Output, "== Page 7 (Uninstaller): Uninstaller\n")) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "  buttons: [Start] [Cancel]\n")) << r.Output;
     EXPECT_TRUE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample" / "uninstaller.cfg"));
+    // Nor where --until names a page of the install wizard.
+    r = Setup("--cd 'C:\\Program Files\\Tarnwick Sample' --remove --until summary");
+    EXPECT_EQ(r.Status, 2) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "setup never stops there: uninstall mode shows only the uninstaller page")) << r.Output;
+    EXPECT_TRUE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample" / "uninstaller.cfg"));
 
     r = Setup("--cd 'C:\\Program Files\\Tarnwick Sample' --remove --windows-files all");
     EXPECT_EQ(r.Status, 0) << r.Output;
