@@ -99,7 +99,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
             at += taken - 1;
             continue;
         }
-        if (word.rfind("--", 0) == 0) return UsageError("unknown option " + word);
+        // setup.exe's switches begin with "/": a word with a dash before "--" is a misspelt option.
+        if (word.size() > 1 && word[0] == '-') return UsageError("unknown option " + word);
         break;
     }
     // setup.exe's command line, typed as UTF-8, as Windows hands it over: code page 1252.

@@ -269,6 +269,7 @@ TEST_F(SetupFrontEndTest, OptionErrorsStopBeforeAnythingRuns) {
         {withMedia + "--cd", "--cd needs a value: a Windows folder"},
         {withMedia + "--accept --decline", "--accept and --decline contradict each other"},
         {withMedia + "--acept", "unknown option --acept"},
+        {withMedia + "-accept", "unknown option -accept"},
         {"--media " + Quote(media), "no virtual Windows: give --root DIR or set TARNWICK_ROOT"},
     };
     for (const auto& c : cases) {
