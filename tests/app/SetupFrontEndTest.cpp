@@ -30,6 +30,12 @@ Result RunProgram(const std::string& program, const std::string& arguments) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 // The listing of the whole virtual root: every path, and the registry's text. The host's
 // record of started programs (shell.log) is left out.
 std::string Listing(const stdfs::path& root) {
@@ -189,6 +195,12 @@ TEST_F(SetupFrontEndTest, InstallThenUninstallLeavesTheVirtualWindowsAsItWas) {
     EXPECT_TRUE(Contains(r.Output, "== Page 7 (Uninstaller): Uninstaller\n")) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "  buttons: [Start] [Cancel]\n")) << r.Output;
     EXPECT_TRUE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample" / "uninstaller.cfg"));
+    // Nor when the question is answered with anything but Start.
+    r = Answered("--cd 'C:\\Program Files\\Tarnwick Sample'", "x\n\nCancel\n");
+    EXPECT_EQ(r.Status, 1) << r.Output;
+    EXPECT_EQ(Count(r.Output, "[s]tart / [c]ancel? "), 3u) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "Setup stops: cancelled; nothing is removed.\n")) << r.Output;
+    EXPECT_TRUE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample" / "uninstaller.cfg"));
     // Nor where --until names a page of the install wizard.
     r = Setup("--cd 'C:\\Program Files\\Tarnwick Sample' --remove --until summary");
     EXPECT_EQ(r.Status, 2) << r.Output;
@@ -244,12 +256,6 @@ TEST_F(SetupFrontEndTest, StopsWhereAnswersEndAndInstallsNothing) {
     }
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
-}
-
 // Every option is checked before anything runs: a wrong or missing value is a usage error
 // (status 2, the reason and the usage), and no virtual Windows is made.
 TEST_F(SetupFrontEndTest, OptionErrorsStopBeforeAnythingRuns) {
@@ -289,6 +295,12 @@ TEST_F(SetupFrontEndTest, UntilRefusesPagesTheScriptDoesNotShow) {
         plan.replace(plan.find("LICENSE.TXT"), 11, "TERMS.TXT");
         std::ofstream(copy / "finstall.cfg", std::ios::binary | std::ios::trunc) << plan;
     });
+    const auto noFolders = ChangedMedia("no-folders", [](const stdfs::path& copy) {
+        std::string script = ReadAll(copy / "install.cfg");
+        const std::string from = "Display Desktop Options=1";
+        script.replace(script.find(from), from.size(), "Display Desktop Options=0");
+        std::ofstream(copy / "install.cfg", std::ios::binary | std::ios::trunc) << script;
+    });
     const struct {
         stdfs::path Media;
         std::string Until;
@@ -296,6 +308,7 @@ TEST_F(SetupFrontEndTest, UntilRefusesPagesTheScriptDoesNotShow) {
     } cases[] = {
         {noLicence, "licence", "the media have no licence (no LICENSE.TXT among the installed files)"},
         {media, "welcome", "the script does not show the welcome page (its ReStart Option is off)"},
+        {noFolders, "folders", "the script does not show the folders page (its Display Desktop Options is off)"},
     };
     for (const auto& c : cases) {
         const auto r = Setup("--media " + Quote(c.Media) + " --accept --install --until " + c.Until);
