@@ -37,8 +37,15 @@ test-win64: win64
 test: host win64 win32 release
 	$(MAKE) --no-print-directory test-host test-win64
 
-demo: release win32
-	tools/demo.sh
+# The demo shows its own steps only: the builds it needs write to a log, which is printed
+# when they fail.
+DEMO_BUILD_LOG = build/demo-build.log
+demo:
+	@mkdir -p build
+	@echo "== build: the release programs and the 32-bit setup.exe (output in $(DEMO_BUILD_LOG))"
+	@$(MAKE) --no-print-directory release win32 >$(DEMO_BUILD_LOG) 2>&1 || \
+	  { cat $(DEMO_BUILD_LOG); echo "demo: the build failed; its output is above and in $(DEMO_BUILD_LOG)" >&2; exit 1; }
+	@tools/demo.sh
 
 # The benchmarks end with the size of setup.exe: the 32-bit and 64-bit programs are built
 # (that target alone) for it.

@@ -1,9 +1,14 @@
 #include "app/HostWizard.h"
 
+#include <cctype>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "app/TerminalText.h"
+#include "platform/Platform.h"
 #include "startup/ExitCode.h"
 #include "startup/Workspace.h"
 #include "ui/Application.h"
@@ -21,6 +26,7 @@ const char* const kWizardUsage =
     "  --install             press Install on the summary page (otherwise setup stops there)\n"
     "  --finish launch|restart|return   the choice of the finish page\n"
     "  --until PAGE          stop at welcome, licence, destination, folders or summary\n"
+    "  --ask                 ask on standard input even when it is not a terminal\n"
     "  --remove              uninstall mode: press Start (otherwise setup stops on the page)\n"
     "  --windows-files yes|no|all   uninstall mode: the answer for files below the Windows folder\n";
 
@@ -29,63 +35,57 @@ namespace {
 using wizard::TDisplayScreen;
 
 // The program's exit statuses: setup stopping because an answer is missing counts as the
-// user's cancel.
+// user's cancel; a --until that cannot be met is a usage error.
 constexpr int kExitDone = startup::kExitSuccess;
 constexpr int kExitFailed = startup::kExitFailed;
 constexpr int kExitStopped = startup::kExitCancelled;
+constexpr int kExitUsage = 2;
 
-struct Answers {
-    std::optional<bool> Accept;
-    std::string Dir;
-    bool StartMenuFolder = false;
-    bool DesktopFolder = false;
-    bool Install = false;
-    std::string Finish;
-    std::optional<int> Until;
-    bool Remove = false;
-    ui::ModalResult WindowsFiles = ui::ModalResult::None;
-    bool Interactive = false;
-};
+// The pages --until names, by index.
+constexpr const char* kUntilPages[] = {"welcome", "licence", "destination", "folders", "summary"};
 
 std::optional<int> PageByWord(const std::string& word) {
-    static const char* const kWords[] = {"welcome", "licence", "destination", "folders", "summary"};
     for (int i = 0; i < 5; ++i)
-        if (word == kWords[i]) return i;
+        if (word == kUntilPages[i]) return i;
     if (word == "license") return wizard::wpLicense;
     return std::nullopt;
 }
 
-Answers ParseAnswers(const HostWizardOptions& options) {
-    Answers answers;
-    answers.Interactive = options.Interactive;
-    const auto& words = options.WizardOptions;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        const std::string value = i + 1 < words.size() ? words[i + 1] : std::string();
-        if (word == "--accept") answers.Accept = true;
-        else if (word == "--decline") answers.Accept = false;
-        else if (word == "--start-menu-folder") answers.StartMenuFolder = true;
-        else if (word == "--desktop-folder") answers.DesktopFolder = true;
-        else if (word == "--install") answers.Install = true;
-        else if (word == "--dir") answers.Dir = value, ++i;
-        else if (word == "--finish") answers.Finish = value, ++i;
-        else if (word == "--remove") answers.Remove = true;
-        else if (word == "--windows-files") {
-            answers.WindowsFiles = value == "yes" ? ui::ModalResult::Yes
-                                   : value == "no" ? ui::ModalResult::No
-                                   : value == "all" ? ui::ModalResult::All
-                                                    : ui::ModalResult::None;
-            if (answers.WindowsFiles == ui::ModalResult::None)
-                std::cerr << "tarnwick-setup: --windows-files takes yes, no or all\n";
-            ++i;
-        }
-        else if (word == "--until") {
-            answers.Until = PageByWord(value);
-            if (!answers.Until) std::cerr << "tarnwick-setup: --until takes welcome, licence, destination, folders or summary\n";
-            ++i;
-        }
+// What the front end keeps for one run of the wizard: the options' answers, and what it
+// learnt once the script was read.
+struct Session {
+    WizardAnswers Answers;
+    bool ScriptRead = false;
+    // Why the run cannot stop where --until asks (empty when it can).
+    std::string UntilRefusal;
+    bool BannerShown = false;
+    int LastPrinted = -1;
+};
+
+// Why the wizard, as the script has set it up, never shows page; empty when it does.
+std::string WhyNotShown(int page, const TDisplayScreen& w) {
+    if (startup::UninstallMode) return "uninstall mode shows only the uninstaller page";
+    switch (page) {
+        case wizard::wpWelcome:
+            if (wizard::StartPage(startup::RestartOption) != wizard::wpWelcome)
+                return "the script does not show the welcome page (its ReStart Option is off)";
+            break;
+        case wizard::wpLicense:
+            if (w.NoLicense) return "the media have no licence (no LICENSE.TXT among the installed files)";
+            break;
+        case wizard::wpFolders:
+            if (!startup::DisplayDesktopOptions)
+                return "the script does not show the folders page (its Display Desktop Options is off)";
+            break;
+        default: break;
     }
-    return answers;
+    return {};
+}
+
+void CheckUntil(Session& session, const TDisplayScreen& w) {
+    if (session.ScriptRead) return;
+    session.ScriptRead = true;
+    if (session.Answers.Until) session.UntilRefusal = WhyNotShown(*session.Answers.Until, w);
 }
 
 const char* PageTitle(int page) {
@@ -121,13 +121,39 @@ void PrintCheck(std::ostream& out, const ui::TCheckBox* box) {
     out << "  [" << (box->Checked() ? 'x' : ' ') << "] " << box->Caption() << "\n";
 }
 
+// The whole file at a Windows path; nullopt when it cannot be read.
+std::optional<std::string> ReadWindowsFile(const std::string& path) {
+    auto file = platform::Files().Open(path, platform::OpenMode::Read);
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+        const int32_t got = file->Read(buffer, sizeof buffer);
+        if (got < 0) return std::nullopt;
+        if (got == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// The licence as the memo holds it, each line with its control characters made visible;
+// a file that is not text is named by its size, since its bytes would only garble the
+// terminal.
+void PrintLicense(std::ostream& out, TDisplayScreen& w) {
+    const auto bytes = ReadWindowsFile(wizard::FindLicensePath(startup::SourcePaths));
+    if (bytes && !IsText(*bytes)) {
+        out << "  | (binary file, " << bytes->size() << " bytes)\n";
+        return;
+    }
+    for (const auto& line : w.LicenseMemo->Lines()) out << "  | " << VisibleLine(line) << "\n";
+}
+
 void PrintPage(std::ostream& out, TDisplayScreen& w, int page) {
     out << "\n== Page " << page << " (" << wizard::kPageNames[page] << "): " << PageTitle(page) << "\n";
     switch (page) {
         case wizard::wpWelcome: PrintLabel(out, w.Label14); PrintLabel(out, w.Label15); PrintLabel(out, w.Label16); break;
         case wizard::wpLicense:
             PrintLabel(out, w.Label3);
-            for (const auto& line : w.LicenseMemo->Lines()) out << "  | " << line << "\n";
+            PrintLicense(out, w);
             PrintLabel(out, w.Label4);
             break;
         case wizard::wpDestination:
@@ -179,22 +205,80 @@ void PrintBanner(std::ostream& out, TDisplayScreen& w) {
         << (startup::LogoFile.empty() ? std::string("none") : startup::LogoFile) << " at " << startup::LogoPos << "\n";
 }
 
-// Asks on the terminal; the first letter of the answer, lower case, or 0 at end of input.
-char Ask(const std::string& question) {
-    std::cout << question << " " << std::flush;
-    std::string line;
-    if (!std::getline(std::cin, line)) return 0;
-    for (char c : line)
-        if (c != ' ') return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return '\n';
+// One answer a question takes: a button of the page (or a choice of the finish page), by
+// its key letter or its whole word.
+struct Choice {
+    ui::TControl* Control;
+    std::string Word;  // lower case
+    char Key;          // lower case
+};
+
+// A button's answer: its caption without the accelerator mark and the arrows, and the
+// accelerator's letter.
+Choice ButtonChoice(ui::TButton* button) {
+    std::string word;
+    for (char c : ui::StripAccelerators(button->Caption()))
+        if (c != '<' && c != '>') word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!word.empty() && word.front() == ' ') word.erase(0, 1);
+    while (!word.empty() && word.back() == ' ') word.pop_back();
+    const auto mark = button->Caption().find('&');
+    const char key = mark != std::string::npos && mark + 1 < button->Caption().size()
+                         ? static_cast<char>(std::tolower(static_cast<unsigned char>(button->Caption()[mark + 1])))
+                         : word.empty() ? '?' : word[0];
+    return {button, word, key};
+}
+
+// "[n]ext": the word with its key letter in brackets.
+std::string Shown(const Choice& choice) {
+    const auto at = choice.Word.find(choice.Key);
+    if (at == std::string::npos) return "[" + std::string(1, choice.Key) + "] " + choice.Word;
+    return choice.Word.substr(0, at) + "[" + choice.Key + "]" + choice.Word.substr(at + 1);
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// Asks until the answer names one of the choices (its key letter or its whole word, in any
+// case); an empty answer takes byDefault when there is one. nullptr at the end of the input.
+const Choice* AskChoice(const std::vector<Choice>& choices, const Choice* byDefault) {
+    std::string prompt;
+    for (const auto& choice : choices) prompt += (prompt.empty() ? "" : " / ") + Shown(choice);
+    if (byDefault) prompt += " (Enter: " + byDefault->Word + ")";
+    prompt += "? ";
+    for (;;) {
+        std::cout << prompt << std::flush;
+        std::string line;
+        if (!std::getline(std::cin, line)) {
+            std::cout << "\n";
+            return nullptr;
+        }
+        std::string answer;
+        for (char c : Trimmed(line)) answer += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (answer.empty() && byDefault) return byDefault;
+        for (const auto& choice : choices)
+            if (answer == choice.Word || (answer.size() == 1 && answer[0] == choice.Key)) return &choice;
+        if (answer.empty())
+            std::cout << "  An empty answer is not one of the buttons shown here.\n";
+        else
+            std::cout << "  \"" << Trimmed(line) << "\" is not one of the buttons shown here.\n";
+    }
 }
 
 class Driver {
 public:
-    Driver(TDisplayScreen& wizard, const Answers& answers) : w_(wizard), a_(answers) {}
+    Driver(TDisplayScreen& wizard, Session& session) : w_(wizard), s_(session), a_(session.Answers) {}
 
     // Answers pages until the window closes; gives the exit status.
     int Run() {
+        CheckUntil(s_, w_);
+        if (!s_.UntilRefusal.empty()) {
+            std::cerr << "tarnwick-setup: --until " << kUntilPages[*a_.Until] << ": setup never stops there: "
+                      << s_.UntilRefusal << "; setup is cancelled before its first page.\n";
+            return Cancel(kExitUsage, startup::UninstallMode ? w_.BitBtn1 : nullptr);
+        }
         int lastPage = -1, samePage = 0;
         while (!ui::Application().Terminated()) {
             const int page = w_.Page();
@@ -212,56 +296,93 @@ private:
     // -1: answered, go on; otherwise the exit status (the window is closing or closed).
     int Answer(int page) {
         switch (page) {
-            case wizard::wpLicense: return AnswerLicense();
+            case wizard::wpLicense:
+                if (a_.Accept) return *a_.Accept ? Click(*w_.Accept) : Press(w_.decline);
+                if (!a_.Interactive) return Stop("nobody accepted the licence (give --accept); setup is cancelled.");
+                return AskPage(false);
             case wizard::wpDestination:
                 if (!a_.Dir.empty() && !dirGiven_) {
                     dirGiven_ = true;
                     w_.Main_Dir->TextChangedByBackend(a_.Dir);
-                } else if (a_.Interactive) {
-                    std::cout << "Installation directory [" << w_.Main_Dir->Text() << "]: " << std::flush;
-                    std::string dir;
-                    if (!std::getline(std::cin, dir)) return Cancel(kExitStopped);
-                    if (!dir.empty()) w_.Main_Dir->TextChangedByBackend(dir);
+                } else if (a_.Interactive && !AskDirectory()) {
+                    return EndOfInput();
                 }
-                return Navigate("Next, Back or Cancel? [n/b/c]");
+                return a_.Interactive ? AskPage(true) : Click(*w_.Next1);
             case wizard::wpFolders:
                 if (!foldersSet_) {
                     foldersSet_ = true;
                     if (a_.StartMenuFolder && !w_.CheckBox1->Checked()) ui::headless::Click(*w_.CheckBox1);
                     if (a_.DesktopFolder && !w_.CheckBox2->Checked()) ui::headless::Click(*w_.CheckBox2);
                 }
-                return Navigate("Next, Back or Cancel? [n/b/c]");
+                return a_.Interactive ? AskPage(true) : Click(*w_.Next1);
             case wizard::wpReady:
                 if (a_.Install) return Click(*w_.Next1);
-                if (a_.Interactive) {
-                    // Only an explicit "i" installs.
-                    for (;;) switch (Ask("Install, Back or Cancel? [i/b/c]")) {
-                            case 'i': return Click(*w_.Next1);
-                            case 'b': return Click(*w_.Back1);
-                            case 'c':
-                            case 0: return Cancel(kExitStopped);
-                            default: break;
-                        }
-                }
+                // Only an explicit answer installs: Enter is no answer here.
+                if (a_.Interactive) return AskPage(false);
                 return Stop("give --install to install; setup is cancelled here.");
             case wizard::wpInstall:
                 if (!w_.InstallFailure().empty()) {
-                    std::cout << "error: " << w_.InstallFailure() << "\n";
+                    std::cout << "Setup stops: the installation failed: " << w_.InstallFailure() << "\n";
                     return Cancel(kExitFailed);
                 }
                 return Stop("the installation did not end.");
             case wizard::wpFinished: return AnswerFinish();
             case wizard::wpUninstaller: return AnswerUninstaller();
-            default: return Navigate("Next or Cancel? [n/c]");
+            default: return a_.Interactive ? AskPage(true) : Click(*w_.Next1);
         }
     }
 
-    int AnswerLicense() {
-        if (a_.Accept) return *a_.Accept ? Click(*w_.Accept) : Cancel(kExitStopped, w_.decline);
-        if (!a_.Interactive) return Stop("nobody accepted the licence (give --accept); setup is cancelled.");
-        const char c = Ask("Accept or Decline the licence? [a/d]");
-        if (c == 'a') return Click(*w_.Accept);
-        return Cancel(kExitStopped, w_.decline);
+    // The buttons of the bar that the page shows, forward first.
+    std::vector<Choice> BarChoices() {
+        std::vector<Choice> choices;
+        for (ui::TButton* button : {w_.Accept, w_.decline, w_.Next1, w_.Back1, w_.Cancel1})
+            if (button->Visible()) choices.push_back(ButtonChoice(button));
+        return choices;
+    }
+
+    // Asks for one of the page's buttons and presses it; Enter presses "Next >>" when
+    // enterIsNext and the page shows it.
+    int AskPage(bool enterIsNext) {
+        const auto choices = BarChoices();
+        const Choice* byDefault = nullptr;
+        for (const auto& choice : choices)
+            if (enterIsNext && choice.Control == w_.Next1 && w_.Next1->Caption() == wizard::kNextCaption) byDefault = &choice;
+        const Choice* chosen = AskChoice(choices, byDefault);
+        if (!chosen) return EndOfInput();
+        return Press(chosen->Control);
+    }
+
+    // Presses a button of the bar; Cancel and Decline end the run, and say so.
+    int Press(ui::TControl* button) {
+        if (button == w_.decline) {
+            std::cout << "Setup stops: the licence was declined; nothing is installed.\n";
+            return Cancel(kExitStopped, w_.decline);
+        }
+        if (button == w_.Cancel1) {
+            std::cout << "Setup stops: cancelled; nothing is installed.\n";
+            return Cancel(kExitStopped);
+        }
+        return Click(*button);
+    }
+
+    // The installation directory, typed (UTF-8) or kept with Enter. False at the end of
+    // the input.
+    bool AskDirectory() {
+        for (;;) {
+            std::cout << "Installation directory [" << w_.Main_Dir->Text() << "] (Enter: keep): " << std::flush;
+            std::string typed;
+            if (!std::getline(std::cin, typed)) {
+                std::cout << "\n";
+                return false;
+            }
+            typed = Trimmed(typed);
+            if (typed.empty()) return true;
+            if (const auto dir = WindowsTextOfTyped(typed)) {
+                w_.Main_Dir->TextChangedByBackend(*dir);
+                return true;
+            }
+            std::cout << "  Windows cannot hold a character of that name here (code page 1252).\n";
+        }
     }
 
     int AnswerUninstaller() {
@@ -273,14 +394,16 @@ private:
         }
         bool start = a_.Remove;
         if (!start && a_.Interactive) {
-            for (;;) {
-                const char c = Ask("Start or Cancel? [s/c]");
-                if (c == 's') break;
-                if (c == 'c' || c == 0) {
-                    status_ = kExitStopped;
-                    ui::headless::Click(*w_.BitBtn1);
-                    return kExitStopped;
-                }
+            std::vector<Choice> choices;
+            for (ui::TButton* button : {w_.Remove, w_.BitBtn1})
+                if (button->Visible()) choices.push_back(ButtonChoice(button));
+            const Choice* chosen = AskChoice(choices, nullptr);
+            if (!chosen) return EndOfInput(w_.BitBtn1);
+            if (chosen->Control == w_.BitBtn1) {
+                std::cout << "Setup stops: cancelled; nothing is removed.\n";
+                status_ = kExitStopped;
+                ui::headless::Click(*w_.BitBtn1);
+                return kExitStopped;
             }
             start = true;
         }
@@ -300,15 +423,30 @@ private:
         return ui::Application().Terminated() ? kExitDone : Stop("the uninstaller page did not close.");
     }
 
+    // The finish page's choices that it shows, by the words of --finish.
+    std::vector<Choice> FinishChoices() {
+        std::vector<Choice> choices;
+        if (w_.LaunchItOption->Visible()) choices.push_back({w_.LaunchItOption, "launch", 'l'});
+        if (w_.reboot->Visible()) choices.push_back({w_.reboot, "restart", 'r'});
+        if (w_.ReturnToWIndows->Visible()) choices.push_back({w_.ReturnToWIndows, "return", 't'});
+        return choices;
+    }
+
     int AnswerFinish() {
-        ui::TRadioButton* choice = a_.Finish == "launch"    ? w_.LaunchItOption
-                                   : a_.Finish == "restart" ? w_.reboot
-                                   : a_.Finish == "return"  ? w_.ReturnToWIndows
-                                                            : nullptr;
-        if (!a_.Finish.empty() && (!choice || !choice->Visible()))
-            std::cout << "The finish page does not offer \"" << a_.Finish << "\"; its preset choice stays.\n";
-        else if (choice)
-            ui::headless::Click(*choice);
+        auto choices = FinishChoices();
+        ui::TControl* choice = nullptr;
+        if (!a_.Finish.empty()) {
+            for (const auto& offered : choices)
+                if (offered.Word == a_.Finish) choice = offered.Control;
+            if (!choice) std::cout << "The finish page does not offer \"" << a_.Finish << "\"; its preset choice stays.\n";
+        } else if (a_.Interactive) {
+            // The choices, then the page's one button: Enter finishes with the choice marked.
+            choices.push_back(ButtonChoice(w_.Finished1));
+            const Choice* chosen = AskChoice(choices, &choices.back());
+            if (!chosen) return EndOfInput();
+            if (chosen->Control != w_.Finished1) choice = chosen->Control;
+        }
+        if (choice) ui::headless::Click(*choice);
         std::cout << "Finished: "
                   << (w_.LaunchItOption->Visible() && w_.LaunchItOption->Checked() ? "launch the program"
                       : w_.reboot->Visible() && w_.reboot->Checked()             ? "restart Windows"
@@ -319,17 +457,6 @@ private:
         // 3010 when a restart was chosen and /NORESTART kept it from happening.
         status_ = w_.ExitCode();
         return ui::Application().Terminated() ? status_ : Stop("the finish page did not close.");
-    }
-
-    // Next by default; on a terminal the user chooses.
-    int Navigate(const std::string& question) {
-        if (!a_.Interactive) return Click(*w_.Next1);
-        switch (Ask(question)) {
-            case 'b': return Click(*w_.Back1);
-            case 'c':
-            case 0: return Cancel(kExitStopped);
-            default: return Click(*w_.Next1);
-        }
     }
 
     int Click(ui::TControl& control) {
@@ -347,6 +474,11 @@ private:
         return Cancel(kExitStopped);
     }
 
+    int EndOfInput(ui::TControl* button = nullptr) {
+        std::cout << "Setup stops: the input ended before an answer; setup is cancelled.\n";
+        return Cancel(kExitStopped, button);
+    }
+
     int Cancel(int status, ui::TControl* button = nullptr) {
         status_ = status;
         if (!button) button = w_.Panel1->Visible() && w_.Cancel1->Visible() ? w_.Cancel1 : nullptr;
@@ -356,7 +488,8 @@ private:
     }
 
     TDisplayScreen& w_;
-    const Answers& a_;
+    Session& s_;
+    const WizardAnswers& a_;
     int status_ = kExitStopped;
     bool dirGiven_ = false;
     bool foldersSet_ = false;
@@ -391,7 +524,8 @@ private:
     ui::ModalResult answer_;
 };
 
-int RunHeadlessWizard(const Answers& answers) {
+int RunHeadlessWizard(Session& session) {
+    const WizardAnswers& answers = session.Answers;
     auto* wizard = dynamic_cast<TDisplayScreen*>(ui::Application().MainForm());
     if (!wizard) return kExitFailed;
     ui::Application().Dispatch([wizard] { wizard->Show(); });
@@ -402,20 +536,24 @@ int RunHeadlessWizard(const Answers& answers) {
         if (answers.WindowsFiles != ui::ModalResult::None)
             fileAnswers.emplace(std::make_unique<WindowsFileAnswers>(ui::CurrentDialogs(), answers.WindowsFiles));
         wizard->OnUninstallStatus = [](const std::string& text) { std::cout << "  " << text << "\n" << std::flush; };
-        if (!ui::Application().Terminated()) status = Driver(*wizard, answers).Run();
+        if (!ui::Application().Terminated()) status = Driver(*wizard, session).Run();
         ui::Application().Run();
         return status;
+    }
+    // One second after showing, the wizard's timer opens the bootstrap window, which
+    // expands the media and reads the script; its own timer runs within the modal showing.
+    std::cout << "Expanding the install media into " << startup::WorkDir << "\n" << std::flush;
+    ui::headless::Current().Advance(wizard->Timer1->Interval());
+    if (startup::ExpandFailed) {
+        std::cerr << "error: " << wizard->ExpansionFailure() << "\n";
+        std::cout << "Setup stops: the install media could not be expanded.\n";
+        status = kExitFailed;
+    } else if (!ui::Application().Terminated()) {
+        status = Driver(*wizard, session).Run();
     } else {
-        // One second after showing, the wizard's timer opens the bootstrap window, which
-        // expands the media and reads the script; its own timer runs within the modal showing.
-        std::cout << "Expanding the install media into " << startup::WorkDir << "\n" << std::flush;
-        ui::headless::Current().Advance(wizard->Timer1->Interval());
-        if (startup::ExpandFailed) {
-            std::cerr << "error: " << wizard->ExpansionFailure() << "\n";
-            status = kExitFailed;
-        } else if (!ui::Application().Terminated()) {
-            status = Driver(*wizard, answers).Run();
-        }
+        // The wizard closed before its first page (its error has been shown).
+        status = wizard->ExitCode();
+        std::cout << "Setup stops: the wizard closed before its first page.\n";
     }
     // Frees the windows: the wizard's destruction releases the lists and the workspace.
     ui::Application().Run();
@@ -424,28 +562,83 @@ int RunHeadlessWizard(const Answers& answers) {
 
 }  // namespace
 
-EntrySteps HeadlessWizardSteps(const HostWizardOptions& options) {
-    auto answers = std::make_shared<Answers>(ParseAnswers(options));
+int ReadWizardOption(const std::vector<std::string>& words, std::size_t at, WizardAnswers& answers, std::string& error) {
+    const std::string& word = words[at];
+    if (word == "--accept" || word == "--decline") {
+        const bool accept = word == "--accept";
+        if (answers.Accept && *answers.Accept != accept) error = "--accept and --decline contradict each other";
+        answers.Accept = accept;
+        return 1;
+    }
+    for (auto [flag, set] : {std::pair{"--start-menu-folder", &answers.StartMenuFolder},
+                             std::pair{"--desktop-folder", &answers.DesktopFolder}, std::pair{"--install", &answers.Install},
+                             std::pair{"--remove", &answers.Remove}, std::pair{"--ask", &answers.Ask}})
+        if (word == flag) {
+            *set = true;
+            return 1;
+        }
+    const char* takes = word == "--dir"             ? "a Windows folder"
+                        : word == "--finish"        ? "launch, restart or return"
+                        : word == "--until"         ? "welcome, licence, destination, folders or summary"
+                        : word == "--windows-files" ? "yes, no or all"
+                                                    : nullptr;
+    if (!takes) return 0;
+    // A value cannot begin with "--": that is the next option, and this one's value is missing.
+    if (at + 1 >= words.size() || words[at + 1].empty() || words[at + 1].rfind("--", 0) == 0) {
+        error = word + " needs a value: " + takes;
+        return 1;
+    }
+    const std::string& value = words[at + 1];
+    const auto refuse = [&] { error = word + " takes " + takes + ", not \"" + value + "\""; };
+    if (word == "--dir") {
+        // Typed on a Linux command line: UTF-8, made Windows text.
+        if (const auto dir = WindowsTextOfTyped(value))
+            answers.Dir = *dir;
+        else
+            error = "--dir: Windows cannot hold a character of \"" + value + "\" (code page 1252)";
+    } else if (word == "--finish") {
+        if (value == "launch" || value == "restart" || value == "return")
+            answers.Finish = value;
+        else
+            refuse();
+    } else if (word == "--until") {
+        answers.Until = PageByWord(value);
+        if (!answers.Until) refuse();
+    } else {
+        answers.WindowsFiles = value == "yes" ? ui::ModalResult::Yes
+                               : value == "no" ? ui::ModalResult::No
+                               : value == "all" ? ui::ModalResult::All
+                                                : ui::ModalResult::None;
+        if (answers.WindowsFiles == ui::ModalResult::None) refuse();
+    }
+    return 2;
+}
+
+EntrySteps HeadlessWizardSteps(const WizardAnswers& answers) {
+    auto session = std::make_shared<Session>();
+    session->Answers = answers;
     EntrySteps steps;
-    steps.CreateWizard = [](const startup::CommandLine& args, const EntrySteps& entry) {
+    steps.CreateWizard = [session](const startup::CommandLine& args, const EntrySteps& entry) {
         ui::Application().SetTitle(startup::ApplicationTitle);
         auto* wizard = ui::Application().CreateForm<TDisplayScreen>(
             args, [&entry](const startup::CommandLine& line) { InitWorkspaceReported(line, entry); });
-        wizard->OnPageShown = [wizard, banner = false](int page) mutable {
+        wizard->OnPageShown = [wizard, session](int page) {
+            // The first page comes once the script is read: a --until that the script
+            // rules out stops the run before anything is printed of it.
+            CheckUntil(*session, *wizard);
+            if (!session->UntilRefusal.empty()) return;
+            // The install page is announced as its run begins; the page change that ends a
+            // failed run would show it again.
+            if (page == wizard::wpInstall && session->LastPrinted == wizard::wpInstall) return;
+            session->LastPrinted = page;
             // The banner as the script dressed it, before the first page.
-            if (!banner) PrintBanner(std::cout, *wizard);
-            banner = true;
+            if (!session->BannerShown) PrintBanner(std::cout, *wizard);
+            session->BannerShown = true;
             PrintPage(std::cout, *wizard, page);
         };
     };
-    steps.RunMessageLoop = [answers] { return RunHeadlessWizard(*answers); };
+    steps.RunMessageLoop = [session] { return RunHeadlessWizard(*session); };
     return steps;
-}
-
-bool IsWizardOption(const std::string& option, bool& valueFollows) {
-    valueFollows = option == "--dir" || option == "--finish" || option == "--until" || option == "--windows-files";
-    return valueFollows || option == "--accept" || option == "--decline" || option == "--start-menu-folder" ||
-           option == "--desktop-folder" || option == "--install" || option == "--remove";
 }
 
 }  // namespace tarnwick::app

@@ -1,16 +1,19 @@
 // tarnwick-setup: setup.exe on Linux, running in a virtual Windows (the host backend).
 //
-//   tarnwick-setup [--root DIR] [--media DIR] [--cd WINDOWS-FOLDER] [--] [ARGUMENT...]
+//   tarnwick-setup [--root DIR] [--media DIR] [--cd WINDOWS-FOLDER] [WIZARD OPTIONS] [--] [ARGUMENT...]
 //   tarnwick-setup verify MEDIA_DIR [--dir WINDOWS-FOLDER] [--json FILE]   (RoundTrip.h)
 //
 // DIR (or the environment variable TARNWICK_ROOT) is the host folder that holds the
-// virtual Windows, created when missing. --media makes the files of a host folder appear
-// on drive D: of it (hard links to the files, or copies where no link can be made; files
-// of earlier media are removed from D:\) and starts the program there, as if setup.exe
-// were started from the install media. --cd
-// names another folder of the virtual Windows to start in. The ARGUMENTs are the command
-// line of setup.exe: its switches (/S, /D=folder, /LOG=file, ...; startup/CommandLine.h),
-// then a source folder, or an installation's title.
+// virtual Windows, created when missing. --media makes a host folder drive D: of it, read
+// where it lies and read-only as a CD is, and starts the program there, as if setup.exe
+// were started from the install media. --cd names another folder of the virtual Windows to
+// start in. The ARGUMENTs are the command line of setup.exe: its switches (/S, /D=folder,
+// /LOG=file, ...; startup/CommandLine.h), then a source folder, or an installation's title.
+//
+// Every option is checked before anything runs: an unknown option, a missing value or a
+// value an option does not take is a usage error (status 2, the reason and the usage).
+// What is typed is UTF-8 and becomes Windows text (code page 1252); what is printed is
+// Windows text and reaches the terminal as UTF-8.
 //
 // The program entry runs as on Windows and prints what it decided; the wizard window is
 // then created on the headless toolkit (HostWizard.h): in install mode its bootstrap window
@@ -29,6 +32,7 @@
 #include "app/HostWizard.h"
 #include "app/ProgramEntry.h"
 #include "app/RoundTrip.h"
+#include "app/TerminalText.h"
 #include "bootstrap/MediaExpansion.h"
 #include "platform/Platform.h"
 #include "startup/Workspace.h"
@@ -58,16 +62,22 @@ struct Options {
     std::string Media;
     std::string StartFolder;
     startup::CommandLine Args;
-    app::HostWizardOptions Wizard;
+    app::WizardAnswers Wizard;
 };
 
-// 0: parsed; otherwise the exit status.
+int UsageError(const std::string& reason) {
+    std::cerr << "tarnwick-setup: " << reason << "\n" << kUsage << app::kWizardUsage;
+    return 2;
+}
+
+// 0: parsed; -1: the usage was asked for; otherwise the exit status of a usage error.
+// Every option is checked here, before anything runs.
 int ParseOptions(int argc, char** argv, Options& options) {
     if (const char* fromEnvironment = std::getenv("TARNWICK_ROOT")) options.Root = fromEnvironment;
-    int at = 1;
-    for (; at < argc; ++at) {
-        const std::string word = argv[at];
-        const bool hasValue = at + 1 < argc;
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    std::size_t at = 0;
+    for (; at < words.size(); ++at) {
+        const std::string& word = words[at];
         if (word == "--") {
             ++at;
             break;
@@ -76,27 +86,32 @@ int ParseOptions(int argc, char** argv, Options& options) {
             std::cout << kUsage << app::kWizardUsage;
             return -1;
         }
-        if ((word == "--root" || word == "--media" || word == "--cd") && hasValue) {
-            (word == "--root" ? options.Root : word == "--media" ? options.Media : options.StartFolder) = argv[++at];
+        if (word == "--root" || word == "--media" || word == "--cd") {
+            // A value cannot begin with "--": that is the next option, and this one's is missing.
+            if (at + 1 >= words.size() || words[at + 1].empty() || words[at + 1].rfind("--", 0) == 0)
+                return UsageError(word + " needs a value: " + (word == "--cd" ? "a Windows folder" : "a host folder"));
+            (word == "--root" ? options.Root : word == "--media" ? options.Media : options.StartFolder) = words[++at];
             continue;
         }
-        bool valueFollows = false;
-        if (app::IsWizardOption(word, valueFollows)) {
-            options.Wizard.WizardOptions.push_back(word);
-            if (valueFollows && hasValue) options.Wizard.WizardOptions.push_back(argv[++at]);
+        std::string error;
+        if (const int taken = app::ReadWizardOption(words, at, options.Wizard, error)) {
+            if (!error.empty()) return UsageError(error);
+            at += taken - 1;
             continue;
         }
-        if (word.rfind("--", 0) == 0) {
-            std::cerr << "tarnwick-setup: unknown option " << word << "\n" << kUsage;
-            return 2;
-        }
+        // setup.exe's switches begin with "/": a word with a dash before "--" is a misspelt option.
+        if (word.size() > 1 && word[0] == '-') return UsageError("unknown option " + word);
         break;
     }
-    options.Args.assign(argv + at, argv + argc);
-    if (options.Root.empty()) {
-        std::cerr << kUsage;
-        return 2;
+    // setup.exe's command line, typed as UTF-8, as Windows hands it over: code page 1252.
+    for (; at < words.size(); ++at) {
+        const auto argument = app::WindowsTextOfTyped(words[at]);
+        if (!argument) return UsageError("Windows cannot hold a character of \"" + words[at] + "\" (code page 1252)");
+        options.Args.push_back(*argument);
     }
+    if (options.Root.empty()) return UsageError("no virtual Windows: give --root DIR or set TARNWICK_ROOT");
+    if (!options.StartFolder.empty() && !app::WindowsTextOfTyped(options.StartFolder))
+        return UsageError("--cd: Windows cannot hold a character of \"" + options.StartFolder + "\" (code page 1252)");
     return 0;
 }
 
@@ -123,7 +138,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "verify") return app::RunVerify({argv + 2, argv + argc});
     Options options;
     if (const int status = ParseOptions(argc, argv, options)) return status < 0 ? 0 : status;
-    options.Wizard.Interactive = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+    options.Wizard.Interactive = options.Wizard.Ask || (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1);
 
     platform::Install(platform::MakeHostBackend(options.Root));
     if (!options.Media.empty()) {
@@ -134,10 +149,15 @@ int main(int argc, char** argv) {
         }
         if (options.StartFolder.empty()) options.StartFolder = kMediaDrive;
     }
-    if (!options.StartFolder.empty() && !platform::Files().SetCurrentDirectory(options.StartFolder)) {
-        std::cerr << "tarnwick-setup: cannot start in " << options.StartFolder << "\n";
+    if (!options.StartFolder.empty() &&
+        !platform::Files().SetCurrentDirectory(*app::WindowsTextOfTyped(options.StartFolder))) {
+        std::cerr << "tarnwick-setup: cannot start in " << options.StartFolder
+                  << ": no such folder in the virtual Windows\n";
         return 2;
     }
+    // From here on everything printed is Windows text (code page 1252): the terminal gets UTF-8.
+    app::Utf8Output utf8Out(std::cout);
+    app::Utf8Output utf8Err(std::cerr);
     ui::ScopedDialogs dialogs(
         std::make_unique<ui::ConsoleDialogs>(&std::cout, options.Wizard.Interactive ? &std::cin : nullptr));
 

@@ -30,6 +30,12 @@ Result RunProgram(const std::string& program, const std::string& arguments) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 // The listing of the whole virtual root: every path, and the registry's text. The host's
 // record of started programs (shell.log) is left out.
 std::string Listing(const stdfs::path& root) {
@@ -59,6 +65,26 @@ protected:
     void TearDown() override { stdfs::remove_all(dir); }
 
     Result Setup(const std::string& arguments) { return RunProgram(TARNWICK_SETUP, "--root " + Quote(root) + " " + arguments); }
+
+    // Setup with the lines of input on its standard input (answered as on a terminal with --ask).
+    Result Answered(const std::string& arguments, const std::string& input) {
+        const auto file = dir / "input.txt";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << input;
+        return tarnwick::test::RunCommand("{ '" + std::string(TARNWICK_SETUP) + "' --root " + Quote(root) + " --ask " +
+                                          arguments + " < " + Quote(file) + "; }");
+    }
+
+    // Media of a copy of the example application changed by change (given the copy's folder).
+    stdfs::path ChangedMedia(const std::string& name, const std::function<void(const stdfs::path&)>& change) {
+        const auto copy = dir / (name + "-app");
+        stdfs::copy(app, copy, stdfs::copy_options::recursive);
+        change(copy);
+        const auto built = RunProgram(TARNWICK_MEDIA_TOOL, "build --setup " + Quote(dir / "setup.exe") +
+                                                               " --author-dir 'C:\\sample-app\\' " + Quote(copy) + " " +
+                                                               Quote(dir / name));
+        EXPECT_EQ(built.Status, 0) << built.Output;
+        return dir / name;
+    }
 
     // The workspace folders below the virtual Windows' Temp folder.
     std::vector<stdfs::path> Workspaces() {
@@ -169,6 +195,17 @@ TEST_F(SetupFrontEndTest, InstallThenUninstallLeavesTheVirtualWindowsAsItWas) {
     EXPECT_TRUE(Contains(r.Output, "== Page 7 (Uninstaller): Uninstaller\n")) << r.Output;
     EXPECT_TRUE(Contains(r.Output, "  buttons: [Start] [Cancel]\n")) << r.Output;
     EXPECT_TRUE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample" / "uninstaller.cfg"));
+    // Nor when the question is answered with anything but Start.
+    r = Answered("--cd 'C:\\Program Files\\Tarnwick Sample'", "x\n\nCancel\n");
+    EXPECT_EQ(r.Status, 1) << r.Output;
+    EXPECT_EQ(Count(r.Output, "[s]tart / [c]ancel? "), 3u) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "Setup stops: cancelled; nothing is removed.\n")) << r.Output;
+    EXPECT_TRUE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample" / "uninstaller.cfg"));
+    // Nor where --until names a page of the install wizard.
+    r = Setup("--cd 'C:\\Program Files\\Tarnwick Sample' --remove --until summary");
+    EXPECT_EQ(r.Status, 2) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "setup never stops there: uninstall mode shows only the uninstaller page")) << r.Output;
+    EXPECT_TRUE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample" / "uninstaller.cfg"));
 
     r = Setup("--cd 'C:\\Program Files\\Tarnwick Sample' --remove --windows-files all");
     EXPECT_EQ(r.Status, 0) << r.Output;
@@ -217,6 +254,164 @@ TEST_F(SetupFrontEndTest, StopsWhereAnswersEndAndInstallsNothing) {
         EXPECT_FALSE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample")) << c.Flags;
         EXPECT_TRUE(Workspaces().empty()) << c.Flags;
     }
+}
+
+// Every option is checked before anything runs: a wrong or missing value is a usage error
+// (status 2, the reason and the usage), and no virtual Windows is made.
+TEST_F(SetupFrontEndTest, OptionErrorsStopBeforeAnythingRuns) {
+    const std::string withMedia = "--root " + Quote(root) + " --media " + Quote(media) + " ";
+    const struct {
+        std::string Arguments;
+        std::string Said;
+    } cases[] = {
+        {withMedia + "--accept --install --until licnce", "--until takes welcome, licence, destination, folders or summary, not \"licnce\""},
+        {withMedia + "--finish later", "--finish takes launch, restart or return, not \"later\""},
+        {withMedia + "--windows-files maybe", "--windows-files takes yes, no or all, not \"maybe\""},
+        {withMedia + "--accept --dir", "--dir needs a value: a Windows folder"},
+        {withMedia + "--dir --accept", "--dir needs a value: a Windows folder"},
+        {withMedia + "--until", "--until needs a value: welcome, licence, destination, folders or summary"},
+        {withMedia + "--root", "--root needs a value: a host folder"},
+        {"--root " + Quote(root) + " --media", "--media needs a value: a host folder"},
+        {withMedia + "--cd", "--cd needs a value: a Windows folder"},
+        {withMedia + "--accept --decline", "--accept and --decline contradict each other"},
+        {withMedia + "--acept", "unknown option --acept"},
+        {withMedia + "-accept", "unknown option -accept"},
+        {"--media " + Quote(media), "no virtual Windows: give --root DIR or set TARNWICK_ROOT"},
+    };
+    for (const auto& c : cases) {
+        const auto r = tarnwick::test::RunCommand("env -u TARNWICK_ROOT '" + std::string(TARNWICK_SETUP) + "' " + c.Arguments);
+        EXPECT_EQ(r.Status, 2) << c.Arguments << "\n" << r.Output;
+        EXPECT_TRUE(Contains(r.Output, "tarnwick-setup: " + c.Said + "\nusage: tarnwick-setup")) << c.Arguments << "\n" << r.Output;
+        EXPECT_FALSE(stdfs::exists(root)) << c.Arguments;
+    }
+}
+
+// --until names a page that the script shows, or setup says why it cannot stop there
+// before the first page, and leaves nothing behind.
+TEST_F(SetupFrontEndTest, UntilRefusesPagesTheScriptDoesNotShow) {
+    const auto noLicence = ChangedMedia("no-licence", [](const stdfs::path& copy) {
+        stdfs::rename(copy / "LICENSE.TXT", copy / "TERMS.TXT");
+        std::string plan = ReadAll(copy / "finstall.cfg");
+        plan.replace(plan.find("LICENSE.TXT"), 11, "TERMS.TXT");
+        std::ofstream(copy / "finstall.cfg", std::ios::binary | std::ios::trunc) << plan;
+    });
+    const auto noFolders = ChangedMedia("no-folders", [](const stdfs::path& copy) {
+        std::string script = ReadAll(copy / "install.cfg");
+        const std::string from = "Display Desktop Options=1";
+        script.replace(script.find(from), from.size(), "Display Desktop Options=0");
+        std::ofstream(copy / "install.cfg", std::ios::binary | std::ios::trunc) << script;
+    });
+    const struct {
+        stdfs::path Media;
+        std::string Until;
+        std::string Said;
+    } cases[] = {
+        {noLicence, "licence", "the media have no licence (no LICENSE.TXT among the installed files)"},
+        {media, "welcome", "the script does not show the welcome page (its ReStart Option is off)"},
+        {noFolders, "folders", "the script does not show the folders page (its Display Desktop Options is off)"},
+    };
+    for (const auto& c : cases) {
+        const auto r = Setup("--media " + Quote(c.Media) + " --accept --install --until " + c.Until);
+        EXPECT_EQ(r.Status, 2) << r.Output;
+        EXPECT_TRUE(Contains(r.Output, "tarnwick-setup: --until " + c.Until + ": setup never stops there: " + c.Said +
+                                           "; setup is cancelled before its first page.\n"))
+            << r.Output;
+        EXPECT_FALSE(Contains(r.Output, "== Page")) << r.Output;
+        EXPECT_FALSE(stdfs::exists(root / "c" / "Program Files" / "Tarnwick Sample"));
+        EXPECT_TRUE(Workspaces().empty());
+    }
+    // Where the page is shown, the run stops there.
+    const auto r = Setup("--media " + Quote(noLicence) + " --until destination");
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "== Page 2 (Page3): Destination Directory\n")) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "Stopping at page 2 as asked (--until)")) << r.Output;
+}
+
+// A question takes every button the page shows, by its letter or its word; anything else is
+// asked again; every stop says why.
+TEST_F(SetupFrontEndTest, QuestionsTakeTheButtonsThePageShows) {
+    const struct {
+        std::string Name;
+        std::string Input;
+        int Status;
+        std::vector<std::string> Said;  // in this order
+        std::size_t AskedAgain;
+    } cases[] = {
+        {"buttons the licence page does not show are asked again; Decline says so", "x\nb\nNext\n\nd\n", 1,
+         {"== Page 1 (Page2)", "[a]ccept / [d]ecline / [c]ancel? ", "\"x\" is not one of the buttons shown here.",
+          "Setup stops: the licence was declined; nothing is installed.\n"},
+         4},
+        {"Enter is Next, Back goes back, the summary waits for a button, Cancel says so",
+         "Accept\n\n\nNEXT\n\nback\nc\n", 1,
+         {"== Page 2 (Page3)", "Installation directory [C:\\Program Files\\Tarnwick Sample\\] (Enter: keep): ",
+          "[n]ext / [b]ack / [c]ancel (Enter: next)? ", "== Page 3 (Page4)", "== Page 4 (ReadyToInstall)",
+          "[i]nstall / [b]ack / [c]ancel? ", "An empty answer is not one of the buttons shown here.", "== Page 3 (Page4)",
+          "Setup stops: cancelled; nothing is installed.\n"},
+         1},
+        {"the end of the input cancels", "a\n", 1,
+         {"== Page 2 (Page3)", "Setup stops: the input ended before an answer; setup is cancelled.\n"}, 0},
+        {"a whole install answered on the terminal", "a\nC:\\Apps\\Sample\nn\n\ni\nt\n", 0,
+         {"== Page 4 (ReadyToInstall)", "  | Install To: C:\\Apps\\Sample", "== Page 5 (install)",
+          "[l]aunch / [r]estart / re[t]urn / [f]inished (Enter: finished)? ", "Finished: return to Windows\n"},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        stdfs::remove_all(root);
+        const auto r = Answered("--media " + Quote(media), c.Input);
+        EXPECT_EQ(r.Status, c.Status) << r.Output;
+        std::size_t at = 0;
+        for (const auto& part : c.Said) {
+            const auto found = r.Output.find(part, at);
+            ASSERT_NE(found, std::string::npos) << "missing in order: " << part << "\n" << r.Output;
+            at = found;
+        }
+        EXPECT_EQ(Count(r.Output, "is not one of the buttons shown here."), c.AskedAgain) << r.Output;
+        EXPECT_EQ(stdfs::exists(root / "c" / "Apps" / "Sample" / "sample.exe"), c.Status == 0) << r.Output;
+    }
+}
+
+// The terminal gets UTF-8: the scripts and the licence are Windows text (code page 1252);
+// a licence that is not text is named by its size.
+TEST_F(SetupFrontEndTest, LicenceReachesTheTerminalAsUtf8OrAsItsSize) {
+    const std::string binary("MZ\x90\0\x03\0\0\0\x04\0", 10);
+    const struct {
+        std::string Name;
+        std::string Licence;
+        std::string Shown;
+    } cases[] = {
+        {"1252", "\xA9 2000 Caf\xE9 \x80 \x93quoted\x94\r\nPage\x0C two\r\n",
+         "  | \xC2\xA9 2000 Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D\n  | Page^L two\n"},
+        {"binary", binary, "  | (binary file, 10 bytes)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto changed = ChangedMedia(c.Name, [&](const stdfs::path& copy) {
+            std::ofstream(copy / "LICENSE.TXT", std::ios::binary | std::ios::trunc) << c.Licence;
+            std::string script = ReadAll(copy / "install.cfg");
+            const std::string from = "Text Line 2=Sample Software Ltd.";
+            script.replace(script.find(from), from.size(), "Text Line 2=M\xFCller Software");
+            std::ofstream(copy / "install.cfg", std::ios::binary | std::ios::trunc) << script;
+        });
+        const auto r = Setup("--media " + Quote(changed) + " --until licence");
+        EXPECT_EQ(r.Status, 0) << r.Output;
+        EXPECT_TRUE(Contains(r.Output, "TextInfo2: M\xC3\xBCller Software\n")) << r.Output;
+        EXPECT_TRUE(Contains(r.Output, "pgdn/pgup to view License information.\n" + c.Shown + "  You must select"))
+            << r.Output;
+    }
+}
+
+// An install run that stops on an error shows its page once, then the error and why setup
+// stops.
+TEST_F(SetupFrontEndTest, FailedInstallShowsItsPageOnce) {
+    // A folder where the script's INI file must be written.
+    stdfs::create_directories(root / "c" / "WINDOWS" / "SAMPLE.INI");
+    const auto r = Setup("--media " + Quote(media) + " --accept --install");
+    EXPECT_EQ(r.Status, 2) << r.Output;
+    EXPECT_EQ(Count(r.Output, "== Page 5 (install)"), 1u) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "Setup stops: the installation failed: Unable to write to C:\\WINDOWS\\SAMPLE.INI\n"))
+        << r.Output;
+    EXPECT_TRUE(Workspaces().empty());
 }
 
 // ---- unattended runs: setup.exe's switches after "--" ----
