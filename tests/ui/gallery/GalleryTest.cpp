@@ -638,7 +638,7 @@ TEST_F(GalleryTest, KeysReachTheFormThroughTheMessageLoop) {
             if (window == Hwnd(control)) return true;
         return false;
     };
-    const auto type = [](UINT message, WPARAM key) {
+    const auto type = [this](UINT message, WPARAM key) {
         PostMessageA(GetFocus() ? GetFocus() : Hwnd(*g.Form), message, key, 0);
         Pump();
     };

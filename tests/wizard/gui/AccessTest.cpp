@@ -54,21 +54,21 @@ TEST(WizardAccess, EveryPageReadsBackAndAnswersTheKeyboard) {
 
     // Every page shows the banner's lines from the script.
     const auto readPage = [&](const std::string& page, std::vector<Expected> expected) {
-        expected.insert(expected.end(), {{"Tarnwick Sample Application 1.0", ROLE_SYSTEM_STATICTEXT},
-                                         {"Sample Software Ltd.", ROLE_SYSTEM_STATICTEXT},
-                                         {"http://www.example.com/sample", ROLE_SYSTEM_STATICTEXT}});
+        expected.insert(expected.end(), {{"Tarnwick Sample Application 1.0", Kind::StaticText},
+                                         {"Sample Software Ltd.", Kind::StaticText},
+                                         {"http://www.example.com/sample", Kind::StaticText}});
         ExpectReadsBack(wizard, page, expected, listing);
     };
 
-    readPage("licence", {{kWizardCaption, ROLE_SYSTEM_CLIENT},
+    readPage("licence", {{kWizardCaption, Kind::Window},
                          {"Click on Accept to continue with install process. pgdn/pgup to view License information.",
-                          ROLE_SYSTEM_STATICTEXT},
+                          Kind::StaticText},
                          {"You must select Accept or Decline to Continue with installation. if you accept License then "
                           "click Accept!",
-                          ROLE_SYSTEM_STATICTEXT},
-                         {"Accept", ROLE_SYSTEM_PUSHBUTTON},
-                         {"Decline", ROLE_SYSTEM_PUSHBUTTON},
-                         {"Cancel", ROLE_SYSTEM_PUSHBUTTON}});
+                          Kind::StaticText},
+                         {"Accept", Kind::PushButton},
+                         {"Decline", Kind::PushButton},
+                         {"Cancel", Kind::PushButton}});
 
     // Alt+A accepts; the focus goes to the default button that the page shows.
     TypeKey('A', true);
@@ -77,10 +77,10 @@ TEST(WizardAccess, EveryPageReadsBackAndAnswersTheKeyboard) {
         << "Alt+A did not accept";
     EXPECT_TRUE(WaitFor([&] { return FocusOf(wizard) == next; })) << "the focus is not on Next";
     readPage("destination",
-             {{"To change directory click on button on right hand side of  Destination  Directory.", ROLE_SYSTEM_STATICTEXT},
-              {" Destination  Directory ", ROLE_SYSTEM_CLIENT},
-              {"<< Back", ROLE_SYSTEM_PUSHBUTTON},
-              {"Next >>", ROLE_SYSTEM_PUSHBUTTON}});
+             {{"To change directory click on button on right hand side of  Destination  Directory.", Kind::StaticText},
+              {" Destination  Directory ", Kind::Window},
+              {"<< Back", Kind::PushButton},
+              {"Next >>", Kind::PushButton}});
 
     // Tab from Next goes round to the page's first field: the directory.
     TypeKey(VK_TAB);
@@ -95,13 +95,13 @@ TEST(WizardAccess, EveryPageReadsBackAndAnswersTheKeyboard) {
         const auto lists = Children(wizard, [](HWND w) { return ClassOf(w) == "SysListView32"; });
         return !lists.empty() && SendMessageA(lists.front(), LVM_GETITEMCOUNT, 0, 0) > 0;
     })) << "Enter did not lead to the folders page";
-    readPage("folders", {{"Tarnwick Sample", ROLE_SYSTEM_STATICTEXT},
-                         {"Add Folder to Start Menu", ROLE_SYSTEM_CHECKBUTTON},
-                         {"Add Folder to Desktop", ROLE_SYSTEM_CHECKBUTTON}});
+    readPage("folders", {{"Tarnwick Sample", Kind::StaticText},
+                         {"Add Folder to Start Menu", Kind::CheckBox},
+                         {"Add Folder to Desktop", Kind::CheckBox}});
 
     TypeKey(VK_RETURN);
     ASSERT_TRUE(WaitFor([&] { return Button(wizard, "&Install") != nullptr; })) << "Enter did not lead to the summary";
-    readPage("summary", {{"Ready to Install Application:", ROLE_SYSTEM_STATICTEXT}, {"Install", ROLE_SYSTEM_PUSHBUTTON}});
+    readPage("summary", {{"Ready to Install Application:", Kind::StaticText}, {"Install", Kind::PushButton}});
 
     // Escape presses Cancel: setup ends as cancelled by the user.
     TypeKey(VK_ESCAPE);

@@ -33,6 +33,7 @@ struct ReadBack {
     std::string Text;  // the window text (WM_GETTEXT)
     std::string Name;  // accName of the client object
     long Role = 0;     // accRole of the client object
+    std::string Error;  // the calls that failed, with their results
 };
 
 inline std::string Narrow(const wchar_t* text) {
@@ -43,22 +44,32 @@ inline std::string Narrow(const wchar_t* text) {
     return narrow;
 }
 
+// IAccessible's interface id. Written out: with mingw-w64 the import library of oleacc
+// resolves the symbol IID_IAccessible to a thunk of the DLL instead of the id.
+inline constexpr GUID kIidAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
 inline ReadBack ReadAccessible(HWND window) {
     ReadBack read{window, ClassOf(window), TextOf(window), "", 0};
     IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&accessible))) ||
-        !accessible)
+    HRESULT result = AccessibleObjectFromWindow(window, OBJID_CLIENT, kIidAccessible, reinterpret_cast<void**>(&accessible));
+    if (FAILED(result) || !accessible) {
+        read.Error = "AccessibleObjectFromWindow " + std::to_string(static_cast<unsigned long>(result));
         return read;
+    }
     VARIANT self;
     VariantInit(&self);
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
     BSTR name = nullptr;
-    if (accessible->get_accName(self, &name) == S_OK && name) read.Name = Narrow(name);
+    result = accessible->get_accName(self, &name);
+    if (result == S_OK && name) read.Name = Narrow(name);
+    else read.Error += "get_accName " + std::to_string(static_cast<unsigned long>(result)) + " ";
     SysFreeString(name);
     VARIANT role;
     VariantInit(&role);
-    if (accessible->get_accRole(self, &role) == S_OK && role.vt == VT_I4) read.Role = role.lVal;
+    result = accessible->get_accRole(self, &role);
+    if (result == S_OK && role.vt == VT_I4) read.Role = role.lVal;
+    else read.Error += "get_accRole " + std::to_string(static_cast<unsigned long>(result));
     VariantClear(&role);
     accessible->Release();
     return read;
@@ -85,7 +96,8 @@ inline std::string Describe(const std::vector<ReadBack>& tree) {
         std::string text = read.Text.substr(0, 60);
         for (char& c : text)
             if (c == '\r' || c == '\n') c = ' ';
-        lines += "  " + read.Class + " | " + RoleText(read.Role) + " | name \"" + read.Name + "\" | text \"" + text + "\"\n";
+        lines += "  " + read.Class + " | " + RoleText(read.Role) + " | name \"" + read.Name + "\" | text \"" + text + "\"" +
+                 (read.Error.empty() ? "" : " | " + read.Error) + "\n";
     }
     return lines;
 }
@@ -97,9 +109,40 @@ inline const ReadBack* FindByName(const std::vector<ReadBack>& tree, const std::
     return nullptr;
 }
 
+// The kinds of window a caption is read from. The role expected of each is the one that the
+// system's standard accessible object gives a window of that standard class and style in
+// this process: "static text" and "push button" on Windows; Wine 8 gives "client" to every
+// class but Edit.
+enum class Kind { Window, StaticText, PushButton, CheckBox, RadioButton };
+
+inline long StandardRole(Kind kind) {
+    if (kind == Kind::Window) return ROLE_SYSTEM_CLIENT;
+    const char* className = kind == Kind::StaticText ? "STATIC" : "BUTTON";
+    const DWORD style = kind == Kind::StaticText    ? SS_LEFT
+                        : kind == Kind::PushButton ? BS_PUSHBUTTON
+                        : kind == Kind::CheckBox   ? BS_CHECKBOX
+                                                   : BS_RADIOBUTTON;
+    HWND window = CreateWindowExA(0, className, "x", WS_POPUP | style, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    long role = 0;
+    IAccessible* accessible = nullptr;
+    if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, kIidAccessible, reinterpret_cast<void**>(&accessible))) &&
+        accessible) {
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        VARIANT value;
+        VariantInit(&value);
+        if (accessible->get_accRole(self, &value) == S_OK && value.vt == VT_I4) role = value.lVal;
+        accessible->Release();
+    }
+    DestroyWindow(window);
+    return role;
+}
+
 struct Expected {
     std::string Name;
-    long Role;
+    Kind Is;
 };
 
 // Reads a page back and lists it under its title; each expected name must be there with its
@@ -111,7 +154,7 @@ inline void ExpectReadsBack(HWND top, const std::string& page, const std::vector
         const ReadBack* found = FindByName(tree, e.Name);
         EXPECT_NE(found, nullptr) << page << ": nothing reads \"" << e.Name << "\"\n" << Describe(tree);
         if (!found) continue;
-        EXPECT_EQ(RoleText(found->Role), RoleText(e.Role)) << page << ": " << e.Name;
+        EXPECT_EQ(RoleText(found->Role), RoleText(StandardRole(e.Is))) << page << ": " << e.Name;
         std::string text = found->Text;
         text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
         EXPECT_EQ(text, e.Name) << page;

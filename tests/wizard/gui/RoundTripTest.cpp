@@ -170,10 +170,10 @@ TEST(RoundTrip, Install) {
         ComScope com;
         std::ofstream listing("roundtrip-readback.txt");
         ExpectReadsBack(wizard, "finished",
-                        {{"Installation Completed:", ROLE_SYSTEM_STATICTEXT},
-                         {"ReStart Windows", ROLE_SYSTEM_RADIOBUTTON},
-                         {"Launch Program", ROLE_SYSTEM_RADIOBUTTON},
-                         {"Finished", ROLE_SYSTEM_PUSHBUTTON}},
+                        {{"Installation Completed:", Kind::StaticText},
+                         {"ReStart Windows", Kind::RadioButton},
+                         {"Launch Program", Kind::RadioButton},
+                         {"Finished", Kind::PushButton}},
                         listing);
     }
     EXPECT_TRUE(SaveScreen("roundtrip-2-finished.png"));
@@ -256,13 +256,13 @@ TEST(RoundTrip, Uninstall) {
         ComScope com;
         std::ofstream listing("roundtrip-readback.txt", std::ios::app);
         ExpectReadsBack(wizard, "uninstaller",
-                        {{"Remove Installed Files.", ROLE_SYSTEM_STATICTEXT},
-                         {"Remove Extra Directories Created.", ROLE_SYSTEM_STATICTEXT},
-                         {"Remove Folders.", ROLE_SYSTEM_STATICTEXT},
-                         {"Remove Register Information.", ROLE_SYSTEM_STATICTEXT},
-                         {"Status:", ROLE_SYSTEM_STATICTEXT},
-                         {"Start", ROLE_SYSTEM_PUSHBUTTON},
-                         {"Cancel", ROLE_SYSTEM_PUSHBUTTON}},
+                        {{"Remove Installed Files.", Kind::StaticText},
+                         {"Remove Extra Directories Created.", Kind::StaticText},
+                         {"Remove Folders.", Kind::StaticText},
+                         {"Remove Register Information.", Kind::StaticText},
+                         {"Status:", Kind::StaticText},
+                         {"Start", Kind::PushButton},
+                         {"Cancel", Kind::PushButton}},
                         listing);
     }
     EXPECT_TRUE(SaveScreen("roundtrip-3-uninstall.png"));
