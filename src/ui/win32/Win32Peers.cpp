@@ -343,6 +343,8 @@ bool HandleFormKey(HWND root, const MSG& message) {
     auto* peer = WindowPeer::FromHandle(root);
     auto* form = peer ? dynamic_cast<TForm*>(&peer->Control()) : nullptr;
     if (!form) return false;
+    // A handler that throws has still used the key: the dialog manager must not press the
+    // button a second time. Hence used is true until the form says otherwise.
     bool used = false;
     if (message.message == WM_KEYDOWN) {
         TDialogKey key;
@@ -353,14 +355,20 @@ bool HandleFormKey(HWND root, const MSG& message) {
             default: return false;
         }
         ReportFocus();
-        Application().Dispatch([&] { used = form->DialogKey(key); });
+        Application().Dispatch([&] {
+            used = true;
+            used = form->DialogKey(key);
+        });
     } else if (message.message == WM_SYSKEYDOWN) {
         // Alt + a letter or a digit: the virtual-key codes of these are their upper-case
         // characters.
         const auto key = static_cast<char>(message.wParam);
         if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) return false;
         ReportFocus();
-        Application().Dispatch([&] { used = form->PressAccelerator(key); });
+        Application().Dispatch([&] {
+            used = true;
+            used = form->PressAccelerator(key);
+        });
     }
     return used;
 }
