@@ -33,6 +33,7 @@ enum class Change {
     Items,     // list view rows and columns
     Picture,   // picture, glyph, bitmap, animation frame
     Style,     // form border style, icons, window state
+    Focus,     // the control takes the keyboard focus
 };
 
 // The native body of one control. Destroyed with its control (children first).

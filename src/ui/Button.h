@@ -27,6 +27,10 @@ public:
 
     // Sets the form's modal result (when set), then fires OnClick.
     void Click() override;
+    bool TabStop() const override { return true; }
+    char Accelerator() const override { return AcceleratorOf(caption_); }
+    // The focus, then a click.
+    void AcceleratorPressed() override;
 
 private:
     std::string caption_;

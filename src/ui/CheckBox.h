@@ -15,6 +15,10 @@ public:
     void SetCaption(const std::string& caption);
     bool Checked() const { return checked_; }
     virtual void SetChecked(bool checked);
+    bool TabStop() const override { return true; }
+    char Accelerator() const override { return AcceleratorOf(caption_); }
+    // The focus, then a click (a check box toggles, a radio button is checked).
+    void AcceleratorPressed() override;
 
 protected:
     explicit TCheckableControl(TComponent* parent) : TControl(parent) {}

@@ -1,6 +1,7 @@
 #include "ui/Control.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "ui/Form.h"
 
@@ -55,6 +56,7 @@ TControl::TControl(TComponent* parent, bool topLevel) : TComponent(parent) {
 
 TControl::~TControl() {
     DestroyOwned();
+    if (TForm* form = ParentForm(); form && form->ActiveControl() == this) form->SetActiveControl(nullptr);
     peer_.reset();
 }
 
@@ -132,6 +134,9 @@ void TControl::SetVisible(bool visible) {
     visible_ = visible;
     Notify(Change::Visible);
     if (align_ != alNone && parent_) parent_->Realign();
+    // A page turned or a button hidden: the focus stays on something that shows.
+    if (parent_)
+        if (TForm* form = ParentForm()) form->KeepFocusVisible();
 }
 
 bool TControl::Showing() const { return visible_ && (!parent_ || parent_->Showing()); }
@@ -178,6 +183,45 @@ void TControl::Realize() {
 
 void TControl::Loaded() {
     if (parent_ && parent_->realized_) Realize();
+}
+
+void TControl::SetFocus() {
+    if (!CanFocus()) return;
+    if (TForm* form = ParentForm()) form->SetActiveControl(this);
+    Notify(Change::Focus);
+}
+
+bool TControl::Focused() {
+    TForm* form = ParentForm();
+    return form && form->ActiveControl() == this;
+}
+
+void TControl::AcceleratorPressed() { SetFocus(); }
+
+std::vector<TControl*> TabStops(TControl& root) {
+    std::vector<TControl*> stops;
+    std::vector<TControl*> pending{&root};
+    while (!pending.empty()) {
+        TControl* control = pending.back();
+        pending.pop_back();
+        if (!control->Visible()) continue;
+        if (control != &root && control->CanFocus()) stops.push_back(control);
+        const auto children = control->Controls();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(*child);
+    }
+    return stops;
+}
+
+char AcceleratorOf(const std::string& caption) {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i + 1])));
+    }
+    return 0;
 }
 
 std::string StripAccelerators(const std::string& caption) {

@@ -10,6 +10,11 @@
 // width), alClient over what is left. Bottom-aligned controls are placed first, in order
 // of creation, then client-aligned ones.
 //
+// Keyboard: a control that takes the focus is a tab stop (buttons, check boxes, text
+// fields, lists). Tab walks the tab stops that show, in order of creation through the tree of
+// controls, so a page's fields come before a button bar made after it. A caption's "&x"
+// makes x the control's accelerator (Alt+x); what it does is the control's AcceleratorPressed.
+//
 // Properties are read with Name() and written with SetName(value); every setter tells the
 // control's peer (its native body, ui/Backend.h). A control created under a parent starts
 // with a copy of the parent's font and colour (the parent-font rule of the Windows
@@ -149,6 +154,21 @@ public:
     void Repaint() { Notify(Change::Picture); }
     void Invalidate() { Repaint(); }
 
+    // Takes the keyboard focus: tab stops only, when they show and are enabled.
+    virtual bool TabStop() const { return false; }
+    bool CanFocus() const { return TabStop() && Showing() && EffectivelyEnabled(); }
+    // Gives this control the focus (nothing when it cannot take it).
+    void SetFocus();
+    bool Focused();
+    // The upper-case letter or digit after the caption's "&"; 0 for none.
+    virtual char Accelerator() const { return 0; }
+    // Alt + the accelerator: a tab stop takes the focus; buttons and check boxes are clicked
+    // as well, labels pass the focus on (TLabel::FocusControl).
+    virtual void AcceleratorPressed();
+    // Enter typed into this control stays there (an editable multi-line text) instead of
+    // pressing the default button.
+    virtual bool WantsReturn() const { return false; }
+
     // The click of the control (buttons, radio buttons, check boxes, labels): what a user's
     // click does. Fires OnClick.
     virtual void Click();
@@ -196,7 +216,14 @@ private:
     std::unique_ptr<ControlPeer> peer_;
 };
 
+// The tab stops below root that show and are enabled, in tab order (creation order, depth
+// first).
+std::vector<TControl*> TabStops(TControl& root);
+
 // Removes the accelerator marks of a caption: "&Next >>" shows as "Next >>", "&&" as "&".
 std::string StripAccelerators(const std::string& caption);
+// The accelerator of a caption, upper-cased: 'N' for "&Next >>"; 0 when it has none ("&&"
+// is a plain "&").
+char AcceleratorOf(const std::string& caption);
 
 }  // namespace tarnwick::ui

@@ -58,6 +58,11 @@ void TGroupBox::SetCaption(const std::string& caption) {
     Notify(Change::Text);
 }
 
+void TGroupBox::AcceleratorPressed() {
+    const auto stops = TabStops(*this);
+    if (!stops.empty()) stops.front()->SetFocus();
+}
+
 void TBevel::SetShape(TBevelShape shape) {
     shape_ = shape;
     Notify(Change::State);
@@ -71,6 +76,10 @@ void TLabel::SetCaption(const std::string& caption) {
     caption_ = caption;
     Notify(Change::Text);
     AdjustSize();
+}
+
+void TLabel::AcceleratorPressed() {
+    if (focusControl_) focusControl_->SetFocus();
 }
 
 std::string TLabel::DisplayText() const { return showAccelChar_ ? StripAccelerators(caption_) : caption_; }
@@ -162,6 +171,11 @@ void TButton::Click() {
     TControl::Click();
 }
 
+void TButton::AcceleratorPressed() {
+    SetFocus();
+    Click();
+}
+
 void TBitBtn::SetGlyph(TPictureRef glyph) {
     glyph_ = std::move(glyph);
     Notify(Change::Picture);
@@ -178,6 +192,11 @@ void TCheckableControl::SetChecked(bool checked) {
     if (checked == checked_) return;
     checked_ = checked;
     Notify(Change::State);
+}
+
+void TCheckableControl::AcceleratorPressed() {
+    SetFocus();
+    Click();
 }
 
 void TCheckBox::Click() {
@@ -568,7 +587,11 @@ TPage* TPageBook::AddPage(const std::string& name) {
 void TPageBook::SetPageIndex(int index) {
     if (index < 0 || index >= PageCount() || index == pageIndex_) return;
     pageIndex_ = index;
-    for (int i = 0; i < PageCount(); ++i) pages_[static_cast<std::size_t>(i)]->SetVisible(i == index);
+    // The new page shows before the old one goes, so that a focus leaving with the old page
+    // can land on the new one.
+    pages_[static_cast<std::size_t>(index)]->SetVisible(true);
+    for (int i = 0; i < PageCount(); ++i)
+        if (i != index) pages_[static_cast<std::size_t>(i)]->SetVisible(false);
     Notify(Change::State);
     FireEvent(OnPageChanged);
 }

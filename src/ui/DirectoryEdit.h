@@ -17,6 +17,7 @@ namespace tarnwick::ui {
 class TDirectoryEdit : public TControl {
 public:
     explicit TDirectoryEdit(TComponent* parent);
+    bool TabStop() const override { return true; }
 
     const std::string& Text() const { return text_; }
     void SetText(const std::string& text);

@@ -1,8 +1,11 @@
 #include "ui/Form.h"
 
 #include <algorithm>
+#include <cctype>
+#include <vector>
 
 #include "ui/Application.h"
+#include "ui/Button.h"
 
 namespace tarnwick::ui {
 
@@ -92,6 +95,7 @@ void TForm::Show() {
     shown_ = true;
     TControl::SetVisible(true);
     FireEvent(OnShow);
+    KeepFocusVisible();
 }
 
 ModalResult TForm::ShowModal() {
@@ -147,6 +151,85 @@ void TForm::Close() {
 }
 
 void TForm::Release() { Application().ScheduleRelease(this); }
+
+namespace {
+
+TButton* FirstButton(TControl& root, bool (TButton::*flag)() const) {
+    for (TControl* control : TabStops(root))
+        if (auto* button = dynamic_cast<TButton*>(control); button && (button->*flag)()) return button;
+    return nullptr;
+}
+
+// Every control below root that shows and is enabled, in tab order.
+void Reachable(TControl& root, std::vector<TControl*>& found) {
+    for (TControl* child : root.Controls()) {
+        if (!child->Visible() || !child->EffectivelyEnabled()) continue;
+        found.push_back(child);
+        Reachable(*child, found);
+    }
+}
+
+}  // namespace
+
+TButton* TForm::DefaultButton() { return FirstButton(*this, &TButton::Default); }
+TButton* TForm::CancelButton() { return FirstButton(*this, &TButton::Cancel); }
+
+bool TForm::DialogKey(TDialogKey key) {
+    if (active_ && !active_->CanFocus()) active_ = nullptr;
+    switch (key) {
+        case TDialogKey::Enter: {
+            if (active_ && active_->WantsReturn()) return false;
+            TButton* button = dynamic_cast<TButton*>(active_);
+            if (!button) button = DefaultButton();
+            if (!button) return false;
+            button->Click();
+            return true;
+        }
+        case TDialogKey::Escape: {
+            TButton* button = CancelButton();
+            if (!button) return false;
+            button->Click();
+            return true;
+        }
+        case TDialogKey::Tab:
+        case TDialogKey::ShiftTab: {
+            const auto stops = TabStops(*this);
+            if (stops.empty()) return false;
+            const auto count = static_cast<std::ptrdiff_t>(stops.size());
+            const auto at = std::find(stops.begin(), stops.end(), active_) - stops.begin();
+            std::ptrdiff_t next = 0;
+            if (key == TDialogKey::Tab) next = at >= count ? 0 : (at + 1) % count;
+            else next = at >= count ? count - 1 : (at + count - 1) % count;
+            stops[static_cast<std::size_t>(next)]->SetFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TForm::PressAccelerator(char letter) {
+    const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (!wanted) return false;
+    std::vector<TControl*> controls;
+    Reachable(*this, controls);
+    for (TControl* control : controls) {
+        if (control->Accelerator() != wanted) continue;
+        control->AcceleratorPressed();
+        return true;
+    }
+    return false;
+}
+
+void TForm::KeepFocusVisible() {
+    if (!Shown() || (active_ && active_->CanFocus())) return;
+    active_ = nullptr;
+    if (TButton* button = DefaultButton()) {
+        button->SetFocus();
+        return;
+    }
+    const auto stops = TabStops(*this);
+    if (!stops.empty()) stops.front()->SetFocus();
+}
 
 void TForm::DoCreate() {
     FireEvent(OnCreate);

@@ -34,6 +34,10 @@ inline constexpr TBorderIcons biSystemMenu = 1, biMinimize = 2, biMaximize = 4;
 enum TPosition { poDesigned, poScreenCenter };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+// The keys that a form handles itself, whatever control has the focus.
+enum class TDialogKey { Enter, Escape, Tab, ShiftTab };
+
+class TButton;
 
 using TCloseEvent = std::function<void(TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(bool& CanClose)>;
@@ -94,6 +98,26 @@ public:
     TCloseQueryEvent OnCloseQuery;
     TNotifyEvent OnDestroy;
 
+    // Keyboard. The focused control (nullptr for none); the backend reports where the user
+    // put the focus with FocusChangedByBackend.
+    TControl* ActiveControl() const { return active_; }
+    void SetActiveControl(TControl* control) { active_ = control; }
+    void FocusChangedByBackend(TControl* control) { active_ = control; }
+    // The buttons Enter and Escape press: the first Default (Cancel) button, in tab order,
+    // that shows and is enabled; nullptr for none.
+    TButton* DefaultButton();
+    TButton* CancelButton();
+    // Enter presses the focused button, or else the default button (an editable multi-line
+    // text keeps its Enter); Escape presses the cancel button; Tab and Shift+Tab move the
+    // focus to the next or previous tab stop, round the end. False when the key did nothing.
+    bool DialogKey(TDialogKey key);
+    // Alt + letter: the first control in tab order that shows, is enabled and has that
+    // accelerator (in any letter case) acts on it. False when none has it.
+    bool PressAccelerator(char letter);
+    // When the focused control no longer shows (its page was turned, it was hidden), the
+    // focus goes to the default button, or else to the first tab stop.
+    void KeepFocusVisible();
+
     // The screen changed size (backends call it): a maximised form takes the new size.
     void ScreenChanged() { FitScreen(); }
 
@@ -122,6 +146,7 @@ private:
     bool closeHandled_ = false;
     TCloseAction closeAction_ = caHide;
     ModalResult modalResult_ = ModalResult::None;
+    TControl* active_ = nullptr;
 };
 
 }  // namespace tarnwick::ui

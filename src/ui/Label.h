@@ -40,6 +40,12 @@ public:
     void SetAlignment(TAlignment alignment);
     bool ShowAccelChar() const { return showAccelChar_; }
     void SetShowAccelChar(bool show);
+    // The control that the label's accelerator gives the focus to (a label cannot take it
+    // itself); nullptr for none. Not owned: set it to a control of the same form.
+    TControl* FocusControl() const { return focusControl_; }
+    void SetFocusControl(TControl* control) { focusControl_ = control; }
+    char Accelerator() const override { return showAccelChar_ ? AcceleratorOf(caption_) : 0; }
+    void AcceleratorPressed() override;
 
     // Sizes an auto-sized label to its text now (done after every change that matters).
     void AdjustSize();
@@ -58,6 +64,7 @@ private:
     TAlignment alignment_ = taLeftJustify;
     bool showAccelChar_ = true;
     bool adjusting_ = false;
+    TControl* focusControl_ = nullptr;
 };
 
 class TShadowLabel : public TLabel {

@@ -34,6 +34,7 @@ struct TListItem {
 class TListView : public TControl {
 public:
     explicit TListView(TComponent* parent);
+    bool TabStop() const override { return true; }
 
     const std::vector<TListColumn>& Columns() const { return columns_; }
     void AddColumn(const std::string& caption, int width);

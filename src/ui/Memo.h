@@ -29,6 +29,8 @@ public:
 
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
+    bool TabStop() const override { return true; }
+    bool WantsReturn() const override { return !readOnly_; }
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle style);
     bool WordWrap() const { return wordWrap_; }

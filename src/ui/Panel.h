@@ -45,6 +45,9 @@ public:
     explicit TGroupBox(TComponent* parent) : TControl(parent) {}
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
+    // The accelerator gives the focus to the first tab stop inside the frame.
+    char Accelerator() const override { return AcceleratorOf(caption_); }
+    void AcceleratorPressed() override;
 
 private:
     std::string caption_;

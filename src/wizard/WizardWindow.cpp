@@ -250,10 +250,11 @@ void TDisplayScreen::BuildDesign() {
     Wizard->SetBorderWidth(3);
     Wizard->SetColor(ui::clBtnFace);
     Wizard->SetVisible(false);
-    BuildButtonBar();
+    // The pages before the button bar: Tab goes through a page's fields, then the buttons.
     Notebook1 = Wizard->Create<ui::TPageBook>();
     Notebook1->SetName("Notebook1");
     BuildPages();
+    BuildButtonBar();
     Notebook1->OnPageChanged = [this] { Notebook1PageChanged(); };
 
     Timer1 = Create<ui::TTimer>();
@@ -321,6 +322,7 @@ void TDisplayScreen::BuildButtonBar() {
     Back1 = button("Back1", 268, "<< &Back");
     Next1 = button("Next1", 348, kNextCaption);
     Next1->SetDefault(true);
+    Cancel1->SetCancel(true);  // Escape
     Cancel1->OnClick = [this] { Cancel1Click(); };
     decline->OnClick = [this] { declineClick(); };
     Accept->OnClick = [this] { acceptClick(); };
@@ -457,9 +459,11 @@ void TDisplayScreen::BuildPages() {
     ProgressBar2 = Make<ui::TProgressBar>(p, "ProgressBar2", 8, 84, 307, 8);
     Remove = Make<ui::TBitBtn>(p, "Remove", 150, 94, 80, 22);
     Remove->SetCaption("&Start");
+    Remove->SetDefault(true);
     Remove->OnClick = [this] { removeClick(); };
     BitBtn1 = Make<ui::TBitBtn>(p, "BitBtn1", 235, 94, 80, 22);
     BitBtn1->SetCaption("&Cancel");
+    BitBtn1->SetCancel(true);
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
 }
 

@@ -102,6 +102,7 @@ class Win32Backend : public Backend {
 public:
     Win32Backend() {
         SetProcessDPIAware();
+        ScreenDpi();
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
         WNDCLASSA windowClass = {};
@@ -127,14 +128,18 @@ public:
             rect.right = 0;
             rect.bottom = metrics.tmHeight;
         } else {
+            rect.right = ToDevice(rect.right);
             ::DrawTextA(screen, text.c_str(), -1, &rect, format);
         }
         SelectObject(screen, old);
         ReleaseDC(nullptr, screen);
-        return {rect.right - rect.left, rect.bottom - rect.top};
+        return {FromDeviceUp(rect.right - rect.left), FromDeviceUp(rect.bottom - rect.top)};
     }
 
-    TSize ScreenSize() override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+    // Rounded up, so that a maximised form covers the whole screen.
+    TSize ScreenSize() override {
+        return {FromDeviceUp(GetSystemMetrics(SM_CXSCREEN)), FromDeviceUp(GetSystemMetrics(SM_CYSCREEN))};
+    }
 
     void SetCursor(TCursor cursor) override {
         ::SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(cursor == crHourGlass ? IDC_WAIT : IDC_ARROW)));
@@ -191,6 +196,10 @@ private:
         }
         HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
         const bool ours = root && WindowPeer::FromHandle(root);
+        if (ours && HandleFormKey(root, message)) {
+            RethrowPending();
+            return true;
+        }
         if (!ours || !IsDialogMessageA(root, &message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
@@ -204,6 +213,17 @@ private:
 
 }  // namespace
 
+int ScreenDpi() {
+    // Asked once, after the backend has made the process DPI-aware.
+    static const int dpi = [] {
+        HDC screen = GetDC(nullptr);
+        const int found = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return found >= 96 ? found : 96;
+    }();
+    return dpi;
+}
+
 void KeepPendingException(std::exception_ptr error) {
     if (!PendingException()) PendingException() = error;
 }
@@ -215,7 +235,7 @@ COLORREF ToColorRef(TColor color) {
 
 HFONT MakeFont(const TFont& font) {
     LOGFONTA logical = {};
-    logical.lfHeight = font.Height();
+    logical.lfHeight = ToDevice(font.Height());
     logical.lfWeight = (font.Style() & fsBold) ? FW_BOLD : FW_NORMAL;
     logical.lfItalic = (font.Style() & fsItalic) ? TRUE : FALSE;
     logical.lfUnderline = (font.Style() & fsUnderline) ? TRUE : FALSE;

@@ -133,7 +133,7 @@ std::string BoxTitle() {
 int TextHeightUnits(const std::string& text, int widthUnits) {
     HDC screen = GetDC(nullptr);
     LOGFONTA logical = {};
-    logical.lfHeight = -11;
+    logical.lfHeight = ToDevice(-11);  // the template's 8 points on this screen
     logical.lfCharSet = DEFAULT_CHARSET;
     lstrcpynA(logical.lfFaceName, "MS Shell Dlg", LF_FACESIZE);
     HFONT font = CreateFontIndirectA(&logical);

@@ -23,6 +23,23 @@ namespace tarnwick::ui::win32 {
 // The class of the toolkit's own windows.
 inline constexpr const char* kWindowClass = "TarnwickWindow";
 
+// The model lays out in pixels of a 96-DPI screen. The program is DPI-aware (its manifest
+// and SetProcessDPIAware), so on a screen of more dots per inch the backend scales what it
+// gives Windows: window bounds, font heights, pictures, column widths and the spacing that
+// peers paint, and scales back what Windows reports (sizes of windows and of the screen,
+// measured text). At 96 DPI every conversion is the identity.
+int ScreenDpi();
+// A model length or coordinate in device pixels, rounded to the nearest.
+inline int ToDevice(int value) { return MulDiv(value, ScreenDpi(), 96); }
+// Device pixels in model pixels: to the nearest, or up (a measured text must fit).
+inline int FromDevice(int value) { return MulDiv(value, 96, ScreenDpi()); }
+inline int FromDeviceUp(int value) { return value <= 0 ? FromDevice(value) : (value * 96 + ScreenDpi() - 1) / ScreenDpi(); }
+// A model rectangle in device pixels. Each edge is scaled on its own, so that controls that
+// touch in the model touch on the screen and an edge maps back to the same model edge.
+inline RECT ToDevice(const TRect& rect) {
+    return RECT{ToDevice(rect.Left), ToDevice(rect.Top), ToDevice(rect.Right), ToDevice(rect.Bottom)};
+}
+
 // A COLORREF for a model colour (system colours through GetSysColor).
 COLORREF ToColorRef(TColor color);
 // A font for the model font; the caller owns it. A missing face falls back to the
@@ -72,6 +89,14 @@ protected:
     // Creates the window at the control's bounds, under the parent control's window.
     void CreateCustom(DWORD style, DWORD exStyle = 0);
     void CreateStandard(const char* className, DWORD style, DWORD exStyle, const std::string& text);
+    // A standard control that the toolkit paints itself (a label is a Static: its window
+    // text and class tell assistive technology its name and role, and Alt + its accelerator
+    // works as in dialogs); every other message goes to the control's own procedure.
+    void PaintStandardControl();
+    // What a message not handled here does: the standard control's procedure, or the default.
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The control's bounds in device pixels, relative to the parent window.
+    RECT DeviceBounds() const { return ToDevice(control_.BoundsRect()); }
     HWND ParentHwnd() const;
     void ApplyFont();
     void ApplyBounds();
@@ -87,7 +112,17 @@ protected:
     TColor brushColor_ = clNone;
     int id_ = 0;
     bool custom_ = false;
+    WNDPROC standardProc_ = nullptr;
+
+private:
+    static LRESULT CALLBACK StandardPaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
+
+// Where the keyboard focus is, told to the model: the control whose window holds it.
+void ReportFocus();
+// Enter, Escape, Tab and Alt + letter on one of the toolkit's forms, handled by the form
+// (TForm::DialogKey, TForm::PressAccelerator). True when the message was used up.
+bool HandleFormKey(HWND root, const MSG& message);
 
 // Makes the peer of a control (the kind chosen by the control's class).
 std::unique_ptr<ControlPeer> MakePeer(TControl& control);

@@ -10,6 +10,7 @@
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/DirectoryEdit.h"
+#include "ui/Form.h"
 #include "ui/GradientPanel.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -126,6 +127,7 @@ std::string CreationError(const TControl& control) {
 
 WindowPeer::~WindowPeer() {
     if (hwnd_) {
+        if (standardProc_) SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(standardProc_));
         RemovePropA(hwnd_, kPeerProperty);
         if (custom_) SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
@@ -170,8 +172,9 @@ void WindowPeer::CreateCustom(DWORD style, DWORD exStyle) {
     if (parent) style |= WS_CHILD | WS_CLIPSIBLINGS;
     if (parent && control_.Visible()) style |= WS_VISIBLE;
     id_ = parent ? nextControlId++ : 0;
-    HWND made = CreateWindowExA(exStyle | WS_EX_CONTROLPARENT, kWindowClass, "", style | WS_CLIPCHILDREN, control_.Left(),
-                                control_.Top(), control_.Width(), control_.Height(), parent,
+    const RECT bounds = DeviceBounds();
+    HWND made = CreateWindowExA(exStyle | WS_EX_CONTROLPARENT, kWindowClass, "", style | WS_CLIPCHILDREN, bounds.left,
+                                bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                                 parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)) : nullptr,
                                 GetModuleHandleA(nullptr), this);
     if (!made) throw EOSError(CreationError(control_));
@@ -186,13 +189,41 @@ void WindowPeer::CreateStandard(const char* className, DWORD style, DWORD exStyl
     if (control_.Visible()) style |= WS_VISIBLE;
     if (!control_.Enabled()) style |= WS_DISABLED;
     id_ = nextControlId++;
-    hwnd_ = CreateWindowExA(exStyle, className, text.c_str(), style, control_.Left(), control_.Top(), control_.Width(),
-                            control_.Height(), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
+    const RECT bounds = DeviceBounds();
+    hwnd_ = CreateWindowExA(exStyle, className, text.c_str(), style, bounds.left, bounds.top, bounds.right - bounds.left,
+                            bounds.bottom - bounds.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
                             GetModuleHandleA(nullptr), nullptr);
     if (!hwnd_) throw EOSError(CreationError(control_));
     SetPropA(hwnd_, kPeerProperty, this);
     ApplyFont();
     if (control_.ShowHint() && parent) AddTooltip(parent, hwnd_, control_.Hint());
+}
+
+void WindowPeer::PaintStandardControl() {
+    standardProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowPeer::StandardPaintProc)));
+}
+
+LRESULT CALLBACK WindowPeer::StandardPaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowPeer* peer = FromHandle(hwnd);
+    if (!peer || !peer->standardProc_) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        const WNDPROC standard = peer->standardProc_;
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(standard));
+        peer->standardProc_ = nullptr;
+        return CallWindowProcA(standard, hwnd, message, wParam, lParam);
+    }
+    try {
+        return peer->OnMessage(message, wParam, lParam);
+    } catch (...) {
+        KeepPendingException(std::current_exception());
+        return 0;
+    }
+}
+
+LRESULT WindowPeer::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (standardProc_) return CallWindowProcA(standardProc_, hwnd_, message, wParam, lParam);
+    return DefWindowProcA(hwnd_, message, wParam, lParam);
 }
 
 void WindowPeer::ApplyFont() {
@@ -201,7 +232,8 @@ void WindowPeer::ApplyFont() {
 }
 
 void WindowPeer::ApplyBounds() {
-    SetWindowPos(hwnd_, nullptr, control_.Left(), control_.Top(), control_.Width(), control_.Height(),
+    const RECT bounds = DeviceBounds();
+    SetWindowPos(hwnd_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -212,6 +244,7 @@ void WindowPeer::Changed(Change what) {
         case Change::Visible: ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE); break;
         case Change::Enabled: EnableWindow(hwnd_, control_.Enabled()); break;
         case Change::Font: ApplyFont(); InvalidateRect(hwnd_, nullptr, TRUE); break;
+        case Change::Focus: ::SetFocus(hwnd_); break;
         default:
             // Children too: transparent labels and pictures show this control's face.
             // A repaint (Change::Picture) happens at once.
@@ -241,7 +274,7 @@ void WindowPeer::PaintParentBackground(HDC dc) {
         return;
     }
     POINT old;
-    OffsetViewportOrgEx(dc, -control_.Left(), -control_.Top(), &old);
+    OffsetViewportOrgEx(dc, -ToDevice(control_.Left()), -ToDevice(control_.Top()), &old);
     parentPeer->Paint(dc);
     SetViewportOrgEx(dc, old.x, old.y, nullptr);
 }
@@ -293,7 +326,51 @@ LRESULT WindowPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         default: break;
     }
-    return DefWindowProcA(hwnd_, message, wParam, lParam);
+    return DefaultProc(message, wParam, lParam);
+}
+
+void ReportFocus() {
+    for (HWND window = GetFocus(); window; window = GetParent(window)) {
+        WindowPeer* peer = WindowPeer::FromHandle(window);
+        if (!peer) continue;
+        TControl& control = peer->Control();
+        if (TForm* form = control.ParentForm()) form->FocusChangedByBackend(&control == form ? nullptr : &control);
+        return;
+    }
+}
+
+bool HandleFormKey(HWND root, const MSG& message) {
+    auto* peer = WindowPeer::FromHandle(root);
+    auto* form = peer ? dynamic_cast<TForm*>(&peer->Control()) : nullptr;
+    if (!form) return false;
+    // A handler that throws has still used the key: the dialog manager must not press the
+    // button a second time. Hence used is true until the form says otherwise.
+    bool used = false;
+    if (message.message == WM_KEYDOWN) {
+        TDialogKey key;
+        switch (message.wParam) {
+            case VK_RETURN: key = TDialogKey::Enter; break;
+            case VK_ESCAPE: key = TDialogKey::Escape; break;
+            case VK_TAB: key = GetKeyState(VK_SHIFT) < 0 ? TDialogKey::ShiftTab : TDialogKey::Tab; break;
+            default: return false;
+        }
+        ReportFocus();
+        Application().Dispatch([&] {
+            used = true;
+            used = form->DialogKey(key);
+        });
+    } else if (message.message == WM_SYSKEYDOWN) {
+        // Alt + a letter or a digit: the virtual-key codes of these are their upper-case
+        // characters.
+        const auto key = static_cast<char>(message.wParam);
+        if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) return false;
+        ReportFocus();
+        Application().Dispatch([&] {
+            used = true;
+            used = form->PressAccelerator(key);
+        });
+    }
+    return used;
 }
 
 namespace {
@@ -304,9 +381,7 @@ class FormPeer : public WindowPeer {
 public:
     explicit FormPeer(TForm& form) : WindowPeer(form), form_(form) {
         const DWORD style = Style();
-        RECT frame = {0, 0, 0, 0};
-        AdjustWindowRectEx(&frame, style, FALSE, 0);
-        form_.SetFrameInsets(TRect{-frame.left, -frame.top, frame.right, frame.bottom});
+        ApplyFrameInsets(style);
         CreateCustom(style);
         SetWindowTextA(hwnd_, form_.Caption().c_str());
         ApplyIcon();
@@ -337,28 +412,21 @@ public:
                 if (!IsIconic(hwnd_)) {
                     RECT window;
                     GetWindowRect(hwnd_, &window);
-                    Handle([&] {
-                        form_.BoundsChangedByBackend(window.left, window.top, window.right - window.left, window.bottom - window.top);
-                    });
+                    const TRect bounds{FromDevice(window.left), FromDevice(window.top), FromDevice(window.right),
+                                       FromDevice(window.bottom)};
+                    Handle([&] { form_.BoundsChangedByBackend(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()); });
                 }
                 return 0;
             case WM_CLOSE: Handle([this] { form_.Close(); }); return 0;
             case WM_DISPLAYCHANGE: Handle([this] { form_.ScreenChanged(); }); break;
             case DM_GETDEFID:
-                if (TButton* button = FindButton(true)) {
+                // The dialog manager asks which button is the default (Enter itself is
+                // handled by the form before the dialog manager sees it).
+                if (TButton* button = form_.DefaultButton()) {
                     if (auto* peer = dynamic_cast<WindowPeer*>(button->Peer()))
                         return MAKELRESULT(GetDlgCtrlID(peer->Hwnd()), DC_HASDEFID);
                 }
                 return 0;
-            case WM_COMMAND:
-                // Enter and Escape (IsDialogMessage) name the default or cancel button by id.
-                if ((LOWORD(wParam) == IDCANCEL || !lParam || !FromHandle(reinterpret_cast<HWND>(lParam))) &&
-                    HIWORD(wParam) == BN_CLICKED) {
-                    TButton* button = LOWORD(wParam) == IDCANCEL ? FindButton(false) : FindById(LOWORD(wParam));
-                    if (button && button->Showing() && button->EffectivelyEnabled()) Handle([button] { button->Click(); });
-                    return 0;
-                }
-                break;
             case WM_PAINT: break;
             default: break;
         }
@@ -391,10 +459,9 @@ private:
     void ApplyStyle() {
         const LONG_PTR visible = GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE;
         SetWindowLongPtrA(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(Style() | WS_CLIPCHILDREN) | visible);
-        RECT frame = {0, 0, 0, 0};
-        AdjustWindowRectEx(&frame, Style(), FALSE, 0);
-        form_.SetFrameInsets(TRect{-frame.left, -frame.top, frame.right, frame.bottom});
-        SetWindowPos(hwnd_, nullptr, form_.Left(), form_.Top(), form_.Width(), form_.Height(),
+        ApplyFrameInsets(Style());
+        const RECT bounds = DeviceBounds();
+        SetWindowPos(hwnd_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         ApplyIcon();
         if (!form_.Visible()) return;
@@ -410,30 +477,11 @@ private:
         SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
 
-    // The shown default (or cancel) button of the form.
-    TButton* FindButton(bool isDefault) {
-        std::vector<TControl*> pending{&form_};
-        while (!pending.empty()) {
-            TControl* control = pending.back();
-            pending.pop_back();
-            if (auto* button = dynamic_cast<TButton*>(control)) {
-                if ((isDefault ? button->Default() : button->Cancel()) && button->Showing()) return button;
-            }
-            for (TControl* child : control->Controls()) pending.push_back(child);
-        }
-        return nullptr;
-    }
-
-    TButton* FindById(int id) {
-        std::vector<TControl*> pending{&form_};
-        while (!pending.empty()) {
-            TControl* control = pending.back();
-            pending.pop_back();
-            if (auto* button = dynamic_cast<TButton*>(control))
-                if (auto* peer = dynamic_cast<WindowPeer*>(button->Peer()); peer && GetDlgCtrlID(peer->Hwnd()) == id) return button;
-            for (TControl* child : control->Controls()) pending.push_back(child);
-        }
-        return nullptr;
+    // The frame around the client area, in model pixels.
+    void ApplyFrameInsets(DWORD style) {
+        RECT frame = {0, 0, 0, 0};
+        AdjustWindowRectEx(&frame, style, FALSE, 0);
+        form_.SetFrameInsets(TRect{FromDevice(-frame.left), FromDevice(-frame.top), FromDevice(frame.right), FromDevice(frame.bottom)});
     }
 
     TForm& form_;
@@ -443,7 +491,10 @@ private:
 
 class PanelPeer : public WindowPeer {
 public:
-    explicit PanelPeer(TControl& control) : WindowPeer(control) { CreateCustom(0); }
+    explicit PanelPeer(TControl& control) : WindowPeer(control) {
+        CreateCustom(0);
+        ApplyCaption();
+    }
 
     void Paint(HDC dc) override {
         RECT rect;
@@ -456,7 +507,7 @@ public:
         }
         if (!panel) return;
         DrawBevel(dc, rect, panel->BevelOuter());
-        InflateRect(&rect, -panel->BorderWidth(), -panel->BorderWidth());
+        InflateRect(&rect, -ToDevice(panel->BorderWidth()), -ToDevice(panel->BorderWidth()));
         DrawBevel(dc, rect, panel->BevelInner());
         if (!panel->Caption().empty()) {
             HGDIOBJ old = SelectObject(dc, font_.get());
@@ -469,35 +520,41 @@ public:
 
     void Changed(Change what) override {
         if (what == Change::Picture) bitmap_.reset();
+        if (what == Change::Text) ApplyCaption();
         WindowPeer::Changed(what);
     }
 
 private:
+    // The caption is the window's text, for assistive technology as much as for painting.
+    void ApplyCaption() {
+        if (auto* panel = dynamic_cast<TPanel*>(&control_); panel && hwnd_) SetWindowTextA(hwnd_, panel->Caption().c_str());
+    }
+
     void PaintGradient(HDC dc, TGradientPanel& panel) {
         if (panel.DrawsBitmap()) {
             const TPicture& picture = *panel.Bitmap();
             if (!bitmap_) bitmap_ = MakeFrameBitmap(picture, 0, false);
-            const TRect area = panel.BackgroundRect();
+            const RECT area = ToDevice(panel.BackgroundRect());
             if (!bitmap_ || picture.Width() <= 0 || picture.Height() <= 0) return;
             if (panel.Effect() == bdStretchImage) {
-                BlendBitmap(dc, bitmap_.get(), picture.Width(), picture.Height(),
-                            RECT{area.Left, area.Top, area.Right, area.Bottom});
+                BlendBitmap(dc, bitmap_.get(), picture.Width(), picture.Height(), area);
                 return;
             }
+            // Tiles of the picture's size on a 96-DPI screen.
+            const int tileWidth = std::max(ToDevice(picture.Width()), 1), tileHeight = std::max(ToDevice(picture.Height()), 1);
             HRGN clip = CreateRectRgn(0, 0, 0, 0);
             const int hadClip = GetClipRgn(dc, clip);
-            IntersectClipRect(dc, area.Left, area.Top, area.Right, area.Bottom);
-            for (int y = area.Top; y < area.Bottom; y += picture.Height())
-                for (int x = area.Left; x < area.Right; x += picture.Width())
-                    BlendBitmap(dc, bitmap_.get(), picture.Width(), picture.Height(),
-                                RECT{x, y, x + picture.Width(), y + picture.Height()});
+            IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+            for (int y = area.top; y < area.bottom; y += tileHeight)
+                for (int x = area.left; x < area.right; x += tileWidth)
+                    BlendBitmap(dc, bitmap_.get(), picture.Width(), picture.Height(), RECT{x, y, x + tileWidth, y + tileHeight});
             SelectClipRgn(dc, hadClip == 1 ? clip : nullptr);
             DeleteObject(clip);
             return;
         }
         for (const GradientBand& band : panel.Bands()) {
             UniqueBrush brush(CreateSolidBrush(band.Color));
-            RECT rect = {band.Bounds.Left, band.Bounds.Top, band.Bounds.Right, band.Bounds.Bottom};
+            const RECT rect = ToDevice(band.Bounds);
             FillRect(dc, &rect, brush.get());
         }
     }
@@ -507,7 +564,15 @@ private:
 
 class GroupBoxPeer : public WindowPeer {
 public:
-    explicit GroupBoxPeer(TGroupBox& box) : WindowPeer(box), box_(box) { CreateCustom(0); }
+    explicit GroupBoxPeer(TGroupBox& box) : WindowPeer(box), box_(box) {
+        CreateCustom(0);
+        SetWindowTextA(hwnd_, box_.Caption().c_str());
+    }
+
+    void Changed(Change what) override {
+        if (what == Change::Text && hwnd_) SetWindowTextA(hwnd_, box_.Caption().c_str());
+        WindowPeer::Changed(what);
+    }
 
     void Paint(HDC dc) override {
         RECT rect;
@@ -520,13 +585,12 @@ public:
         frame.top += metrics.tmHeight / 2;
         DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
         if (!box_.Caption().empty()) {
-            SIZE size;
-            GetTextExtentPoint32A(dc, box_.Caption().c_str(), static_cast<int>(box_.Caption().size()), &size);
-            RECT text = {8, 0, 8 + size.cx, metrics.tmHeight};
+            RECT text = {ToDevice(8), 0, ToDevice(8), metrics.tmHeight};
+            ::DrawTextA(dc, box_.Caption().c_str(), -1, &text, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
             FillBackground(dc, text);
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, ToColorRef(control_.Font().Color()));
-            ::DrawTextA(dc, box_.Caption().c_str(), -1, &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+            ::DrawTextA(dc, box_.Caption().c_str(), -1, &text, DT_LEFT | DT_SINGLELINE);
         }
         SelectObject(dc, old);
     }
@@ -555,7 +619,17 @@ private:
 
 class LabelPeer : public WindowPeer {
 public:
-    explicit LabelPeer(TLabel& label) : WindowPeer(label), label_(label) { CreateCustom(0); }
+    explicit LabelPeer(TLabel& label) : WindowPeer(label), label_(label) {
+        CreateStandard("STATIC", Style(), 0, label.Caption());
+        PaintStandardControl();
+    }
+
+    void Changed(Change what) override {
+        if (!hwnd_) return;
+        if (what == Change::Text) SetWindowTextA(hwnd_, label_.Caption().c_str());
+        else if (what == Change::State) SetWindowLongPtrA(hwnd_, GWL_STYLE, (GetWindowLongPtrA(hwnd_, GWL_STYLE) & ~SS_NOPREFIX) | Style());
+        WindowPeer::Changed(what);
+    }
 
     void Paint(HDC dc) override {
         RECT rect;
@@ -570,7 +644,7 @@ public:
         HGDIOBJ old = SelectObject(dc, font_.get());
         SetBkMode(dc, TRANSPARENT);
         if (auto* shadow = dynamic_cast<TShadowLabel*>(&label_); shadow && shadow->ShadowSize() > 0) {
-            const int size = shadow->ShadowSize();
+            const int size = ToDevice(shadow->ShadowSize());
             RECT behind = {rect.left + size, rect.top + size, rect.right, rect.bottom};
             rect.right -= size;
             rect.bottom -= size;
@@ -583,6 +657,8 @@ public:
     }
 
 private:
+    // Owner-drawn: the Static never paints itself (this peer paints text and shadow).
+    DWORD Style() const { return SS_OWNERDRAW | (label_.ShowAccelChar() ? 0 : SS_NOPREFIX); }
     TLabel& label_;
 };
 
@@ -619,7 +695,7 @@ public:
         if (!bitmap_) bitmap_ = MakeFrameBitmap(*picture, frame, transparent);
         if (!bitmap_) return;
         BlendBitmap(dc, bitmap_.get(), picture->Width(), picture->Height(),
-                    PictureTarget(client, picture->Width(), picture->Height(), stretch, center));
+                    PictureTarget(client, ToDevice(picture->Width()), ToDevice(picture->Height()), stretch, center));
     }
 
 private:
@@ -778,6 +854,8 @@ public:
             setting_ = true;
             SetWindowTextA(field_, edit_.Text().c_str());
             setting_ = false;
+        } else if (what == Change::Focus) {
+            ::SetFocus(field_);
         } else if (what == Change::Font) {
             WindowPeer::Changed(what);
             SendMessageA(field_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
@@ -812,9 +890,11 @@ public:
 
 private:
     void Layout() {
-        const int width = control_.Width();
-        const int height = control_.Height();
-        const int buttonWidth = std::min(TDirectoryEdit::ButtonWidth, width);
+        RECT client;
+        GetClientRect(hwnd_, &client);
+        const int width = client.right;
+        const int height = client.bottom;
+        const int buttonWidth = std::min(ToDevice(TDirectoryEdit::ButtonWidth), width);
         MoveWindow(field_, 0, 0, width - buttonWidth, height, TRUE);
         MoveWindow(button_, width - buttonWidth, 0, buttonWidth, height, TRUE);
     }
@@ -882,7 +962,7 @@ private:
         for (const TListColumn& column : view_.Columns()) {
             LVCOLUMNA info = {};
             info.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-            info.cx = column.Width;
+            info.cx = ToDevice(column.Width);
             info.pszText = const_cast<char*>(column.Caption.c_str());
             info.iSubItem = index;
             SendMessageA(hwnd_, LVM_INSERTCOLUMNA, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&info));

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
@@ -503,10 +504,10 @@ TEST_F(GalleryTest, NativeControlsMatchTheModel) {
     };
     const std::vector<Expected> expected = {
         {g.Banner, "TarnwickWindow", "", -1},
-        {g.Title, "TarnwickWindow", "", -1},
+        {g.Title, "Static", "Tarnwick Gallery", -1},
         {g.Logo, "TarnwickWindow", "", -1},
         {g.Player, "TarnwickWindow", "", -1},
-        {g.Plain, "TarnwickWindow", "", -1},
+        {g.Plain, "Static", "&Label with an accelerator", -1},
         {g.Button, "Button", "&Next >>", -1},
         {g.BitButton, "Button", "&Cancel", -1},
         {g.Fail, "Button", "&Fail", -1},
@@ -516,7 +517,7 @@ TEST_F(GalleryTest, NativeControlsMatchTheModel) {
         {g.Check, "Button", "Add Folder to Desktop", BST_CHECKED},
         {g.Progress, "msctls_progress32", "", -1},
         {g.Book, "TarnwickWindow", "", -1},
-        {g.Group, "TarnwickWindow", "", -1},
+        {g.Group, "TarnwickWindow", " Destination  Directory ", -1},
         {g.Folder, "TarnwickWindow", "", -1},
         {g.Memo, "Edit", g.Memo->Text(), -1},
         {g.List, "SysListView32", "", -1},
@@ -627,6 +628,39 @@ TEST_F(GalleryTest, RealClicksFireTheEvents) {
 
     EXPECT_TRUE(PumpUntil([&] { return g.Ticks >= 2; }));  // window timers fire
     EXPECT_TRUE(PumpUntil([&] { return g.Player->FrameIndex() != 0; }));  // the GIF plays
+}
+
+// Keys posted to the windows as Windows delivers typed keys: Alt + the label's accelerator,
+// Tab, Enter and Escape reach the form through the message loop and act on the real windows.
+TEST_F(GalleryTest, KeysReachTheFormThroughTheMessageLoop) {
+    const auto focusIsOn = [](const TControl& control) {
+        for (HWND window = GetFocus(); window; window = GetParent(window))
+            if (window == Hwnd(control)) return true;
+        return false;
+    };
+    const auto type = [this](UINT message, WPARAM key) {
+        PostMessageA(GetFocus() ? GetFocus() : Hwnd(*g.Form), message, key, 0);
+        Pump();
+    };
+    g.Plain->SetFocusControl(g.Memo);
+    g.Check->SetFocus();
+    ASSERT_TRUE(focusIsOn(*g.Check));
+    type(WM_SYSKEYDOWN, 'L');  // Alt+L: "&Label with an accelerator" hands the focus on
+    EXPECT_TRUE(focusIsOn(*g.Memo));
+    EXPECT_EQ(g.Form->ActiveControl(), g.Memo);
+
+    const auto stops = TabStops(*g.Form);
+    const auto memo = std::find(stops.begin(), stops.end(), g.Memo);
+    ASSERT_NE(memo, stops.end());
+    type(WM_KEYDOWN, VK_TAB);
+    EXPECT_TRUE(focusIsOn(**(memo + 1 == stops.end() ? stops.begin() : memo + 1)));
+
+    g.Check->SetFocus();
+    const int before = g.ButtonClicks;
+    type(WM_KEYDOWN, VK_RETURN);  // the default button, "&Next >>"
+    EXPECT_EQ(g.ButtonClicks, before + 1);
+    EXPECT_TRUE(focusIsOn(*g.Check));
+    g.Plain->SetFocusControl(nullptr);
 }
 
 TEST_F(GalleryTest, MessageBoxesAnswerWithTheirButtonsAndKeys) {

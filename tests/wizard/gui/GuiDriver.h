@@ -1,7 +1,7 @@
 // Driving setup.exe's real windows from another process under Wine and Xvfb: finding its
 // windows and controls, reading their texts, real mouse clicks through SendInput, waiting
 // with a bound, and screenshots of the whole screen as PNG files. Included by one source
-// file of each GUI test program (it holds the PNG writer's implementation).
+// file or several of each GUI test program.
 #pragma once
 
 #include <windows.h>

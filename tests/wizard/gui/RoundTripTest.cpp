@@ -18,7 +18,8 @@
 // Screenshots of the whole screen go into the working folder: roundtrip-1-install.png (the
 // install page at its first sight), roundtrip-2-finished.png, roundtrip-3-uninstall.png (before
 // Start), roundtrip-4-question.png and roundtrip-5-question-all.png (the first and the last
-// question, moved aside from the running page). The files
+// question, moved aside from the running page). The finish and uninstaller pages are read
+// back through their windows' accessible objects (roundtrip-readback.txt). The files
 // below the Windows folder that were answered No are written, one a line, to
 // TARNWICK_ROUNDTRIP_KEPT, so that the script knows which ones must stay.
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "Accessibility.h"
 #include "GuiDriver.h"
 
 namespace {
@@ -163,6 +165,17 @@ TEST(RoundTrip, Install) {
     EXPECT_NE(Button(wizard, "ReStart Windows"), nullptr);
     EXPECT_NE(Button(wizard, "Return to Windows "), nullptr);
     EXPECT_EQ(SendMessageA(launch, BM_GETCHECK, 0, 0), BST_CHECKED);
+    {
+        // What a screen reader reads on the finish page.
+        ComScope com;
+        std::ofstream listing("roundtrip-readback.txt");
+        ExpectReadsBack(wizard, "finished",
+                        {{"Installation Completed:", Kind::StaticText},
+                         {"ReStart Windows", Kind::RadioButton},
+                         {"Launch Program", Kind::RadioButton},
+                         {"Finished", Kind::PushButton}},
+                        listing);
+    }
     EXPECT_TRUE(SaveScreen("roundtrip-2-finished.png"));
     ClickAt(launch);
     ClickAt(finished);
@@ -238,6 +251,20 @@ TEST(RoundTrip, Uninstall) {
     HWND start = nullptr;
     ASSERT_TRUE(WaitForButton(id, kWizardCaption, "&Start", wizard, start)) << "the uninstaller page did not show";
     EXPECT_NE(Button(wizard, "&Cancel"), nullptr);
+    {
+        // What a screen reader reads on the uninstaller page.
+        ComScope com;
+        std::ofstream listing("roundtrip-readback.txt", std::ios::app);
+        ExpectReadsBack(wizard, "uninstaller",
+                        {{"Remove Installed Files.", Kind::StaticText},
+                         {"Remove Extra Directories Created.", Kind::StaticText},
+                         {"Remove Folders.", Kind::StaticText},
+                         {"Remove Register Information.", Kind::StaticText},
+                         {"Status:", Kind::StaticText},
+                         {"Start", Kind::PushButton},
+                         {"Cancel", Kind::PushButton}},
+                        listing);
+    }
     EXPECT_TRUE(SaveScreen("roundtrip-3-uninstall.png"));
     ClickAt(start);
 
