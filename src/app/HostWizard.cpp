@@ -427,10 +427,10 @@ int RunHeadlessWizard(const Answers& answers) {
 EntrySteps HeadlessWizardSteps(const HostWizardOptions& options) {
     auto answers = std::make_shared<Answers>(ParseAnswers(options));
     EntrySteps steps;
-    steps.CreateWizard = [](const startup::CommandLine& args, const EntrySteps& entry) {
+    steps.CreateWizard = [](const startup::StartCommand& command, const EntrySteps& entry) {
         ui::Application().SetTitle(startup::ApplicationTitle);
         auto* wizard = ui::Application().CreateForm<TDisplayScreen>(
-            args, [&entry](const startup::CommandLine& line) { InitWorkspaceReported(line, entry); });
+            command, [&entry](const startup::StartCommand& parsed) { InitWorkspaceReported(parsed, entry); });
         wizard->OnPageShown = [wizard, banner = false](int page) mutable {
             // The banner as the script dressed it, before the first page.
             if (!banner) PrintBanner(std::cout, *wizard);

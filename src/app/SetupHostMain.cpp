@@ -7,8 +7,9 @@
 // virtual Windows, created when missing. --media makes the files of a host folder appear
 // on drive D: of it (hard links to the files, or copies where no link can be made; files
 // of earlier media are removed from D:\) and starts the program there, as if setup.exe
-// were started from the install media. --cd
-// names another folder of the virtual Windows to start in. The ARGUMENTs are the command
+// were started from the install media; D:\setup.exe is then the program's own path. --cd
+// names another folder of the virtual Windows to start in (with --media, as if setup.exe
+// were started from a prompt there). The ARGUMENTs are the command
 // line of setup.exe: its switches (/S, /D=folder, /LOG=file, ...; startup/CommandLine.h),
 // then a source folder, or an installation's title.
 //
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
             std::cerr << "tarnwick-setup: " << error << "\n";
             return 2;
         }
+        // setup.exe runs from the media, so its own folder is their folder wherever it starts.
+        platform::SetHostProgramPath(std::string(kMediaDrive) + "setup.exe");
         if (options.StartFolder.empty()) options.StartFolder = kMediaDrive;
     }
     if (!options.StartFolder.empty() && !platform::Files().SetCurrentDirectory(options.StartFolder)) {
@@ -143,8 +146,8 @@ int main(int argc, char** argv) {
 
     app::EntrySteps steps = app::HeadlessWizardSteps(options.Wizard);
     steps.ReportError = [](const std::string& message) { std::cerr << "error: " << message << "\n"; };
-    steps.Started = [](const startup::CommandLine& args) {
-        std::cout << app::StartupReport(args);
+    steps.Started = [](const startup::StartCommand& command) {
+        std::cout << app::StartupReport(command);
         std::cout << std::flush;
     };
     const int status = app::RunProgramEntry(options.Args, steps);

@@ -56,7 +56,9 @@ int TShortcuts::CreateShortcuts() {
         save(group + fileName);
     };
 
-    if (FolderDesktop || FolderStartMenu || FolderQuickLaunch) {
+    if (Folder.empty()) {
+        // No group: the program has only its shortcuts of its own.
+    } else if (FolderDesktop || FolderStartMenu || FolderQuickLaunch) {
         if (FolderDesktop) {
             saveInGroup(desktop);
             saveInGroup(programs);
