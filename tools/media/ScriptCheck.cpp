@@ -189,9 +189,9 @@ private:
             }
             if (section->List) {
                 // Setup reads a list section as the key names of its lines: an "=" ends the
-                // entry there.
+                // entry there. [Autoexec.bat] lines are only counted, so there it does no harm.
                 const auto equals = line.find('=');
-                if (equals != std::string::npos) {
+                if (equals != std::string::npos && std::string(section->Name) != "Autoexec.bat") {
                     line = Trimmed(line.substr(0, equals));
                     Error(installName_, number,
                           "an entry of [" + std::string(section->Name) + "] holds \"=\": setup reads only " +

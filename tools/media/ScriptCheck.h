@@ -11,9 +11,9 @@
 // font styles, display styles, logo positions), plan lines with unknown tokens, missing
 // sources or blanks only, [Desktop] entries with other than eight fields, without name or
 // program, [INI\Registry] entries that are empty, name an unknown root or lack fields, a
-// Count that does not match the entries, list entries that hold "=", shortcuts, shortcut
-// icons and the launch program that the plan never installs, launch-list programs that are
-// not packed, byte order marks. Warnings: writes into places that Windows and other
+// Count that does not match the entries, [Launch Applications] and [Desktop] entries that
+// hold "=", shortcuts, shortcut icons and the launch program that the plan never installs,
+// launch-list programs that are not packed, byte order marks. Warnings: writes into places that Windows and other
 // programs share (a key every Windows shares, the Windows folders, the drive's root), which
 // the uninstall keeps or asks about, paths without path prefix (setup takes a name in the
 // installation folder), and entries that work but hardly as meant.
