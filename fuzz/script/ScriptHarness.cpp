@@ -41,7 +41,7 @@ ScriptRunResult RunScriptInput(const uint8_t* data, size_t size, const std::stri
         ui::headless::ScopedHeadless toolkit;
         // Reading the script shows no box; one that does is answered and recorded.
         ui::ScopedDialogs dialogs(std::make_unique<ui::ScriptedDialogs>());
-        auto* wizard = ui::Application().CreateForm<wizard::TDisplayScreen>(startup::CommandLine{folder});
+        auto* wizard = ui::Application().CreateForm<wizard::TDisplayScreen>(startup::ParseStartCommand({folder}));
         try {
             wizard->ReadInstallScript(folder);
         } catch (const Exception& error) {

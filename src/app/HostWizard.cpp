@@ -618,10 +618,10 @@ EntrySteps HeadlessWizardSteps(const WizardAnswers& answers) {
     auto session = std::make_shared<Session>();
     session->Answers = answers;
     EntrySteps steps;
-    steps.CreateWizard = [session](const startup::CommandLine& args, const EntrySteps& entry) {
+    steps.CreateWizard = [session](const startup::StartCommand& command, const EntrySteps& entry) {
         ui::Application().SetTitle(startup::ApplicationTitle);
         auto* wizard = ui::Application().CreateForm<TDisplayScreen>(
-            args, [&entry](const startup::CommandLine& line) { InitWorkspaceReported(line, entry); });
+            command, [&entry](const startup::StartCommand& parsed) { InitWorkspaceReported(parsed, entry); });
         wizard->OnPageShown = [wizard, session](int page) {
             // The first page comes once the script is read: a --until that the script
             // rules out stops the run before anything is printed of it.

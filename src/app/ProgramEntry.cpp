@@ -36,26 +36,15 @@ void Report(const EntrySteps& steps, const std::string& message) {
         ui::CurrentDialogs().ShowException(message);
 }
 
-void WriteRequestedReport(const startup::CommandLine& args) {
+void WriteRequestedReport(const startup::StartCommand& command) {
     const char* file = std::getenv(kStartupReportVariable);
     if (!file || !*file) return;
     // A C stream rather than a file stream: setup.exe keeps iostreams and their locales out.
     std::FILE* out = std::fopen(file, "wb");
     if (!out) return;
-    const std::string report = StartupReport(args);
+    const std::string report = StartupReport(command);
     std::fwrite(report.data(), 1, report.size(), out);
     std::fclose(out);
-}
-
-// True when the joined arguments are the title of a registered installation: then they are
-// an uninstall command's title, and no switch is taken from them.
-bool NamesInstallation(const std::string& title) {
-    try {
-        return static_cast<bool>(
-            platform::Reg().OpenKey(platform::RootKey::LocalMachine, startup::kUninstallKey + title, false));
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 // The switches as the install log records them: the paths, nothing else of the line.
@@ -101,9 +90,9 @@ int RunSilently(const wizard::SilentDialogs& dialogs) {
 
 }  // namespace
 
-void InitWorkspaceReported(const startup::CommandLine& args, const EntrySteps& steps) {
+void InitWorkspaceReported(const startup::StartCommand& command, const EntrySteps& steps) {
     try {
-        startup::InitWorkspace(args);
+        startup::InitWorkspace(command);
     } catch (const std::exception& error) {
         Report(steps, error.what());
     }
@@ -111,8 +100,8 @@ void InitWorkspaceReported(const startup::CommandLine& args, const EntrySteps& s
 
 int RunProgramEntry(const startup::CommandLine& commandLine, const EntrySteps& steps) {
     ReportedErrors().clear();
-    const auto switches = startup::ParseSetupSwitches(commandLine, NamesInstallation);
-    const startup::CommandLine& args = switches.Rest;
+    const auto command = startup::ParseStartCommand(commandLine);
+    const auto& switches = command.Switches;
 
     // A silent run's boxes are seen by nobody.
     wizard::SilentDialogs* silentDialogs = nullptr;
@@ -141,7 +130,7 @@ int RunProgramEntry(const startup::CommandLine& commandLine, const EntrySteps& s
 
     int status = startup::kExitFailed;
     try {
-        startup::DecideRunMode(args);
+        startup::DecideRunMode(command);
         ui::Application().SetTitle(startup::ApplicationTitle);
         startup::LogAction("mode", startup::UninstallMode ? "uninstall" : "install",
                            platform::Files().GetCurrentDirectory());
@@ -149,16 +138,16 @@ int RunProgramEntry(const startup::CommandLine& commandLine, const EntrySteps& s
         // The wizard window TDisplayScreen is created here as the main window; its creation
         // handler ends with InitWorkspace.
         if (steps.CreateWizard)
-            steps.CreateWizard(args, steps);
+            steps.CreateWizard(command, steps);
         else
-            InitWorkspaceReported(args, steps);
+            InitWorkspaceReported(command, steps);
         if (auto* wizard = dynamic_cast<wizard::TDisplayScreen*>(ui::Application().MainForm())) {
             wizard->NoRestart = switches.NoRestart || switches.Silent;
             wizard->PresetDir = switches.Dir;
         }
 
-        WriteRequestedReport(args);
-        if (steps.Started) steps.Started(args);
+        WriteRequestedReport(command);
+        if (steps.Started) steps.Started(command);
 
         if (silentDialogs) {
             status = RunSilently(*silentDialogs);
@@ -171,7 +160,7 @@ int RunProgramEntry(const startup::CommandLine& commandLine, const EntrySteps& s
         // A registration whose value is not a string: shown, and the program ends.
         ui::Application().SetTitle(startup::ApplicationTitle);
         Report(steps, error.what());
-        WriteRequestedReport(args);
+        WriteRequestedReport(command);
         status = startup::kExitFailed;
     }
 
@@ -183,12 +172,12 @@ int RunProgramEntry(const startup::CommandLine& commandLine, const EntrySteps& s
     return status;
 }
 
-std::string StartupReport(const startup::CommandLine& args) {
+std::string StartupReport(const startup::StartCommand& command) {
     std::string out;
     const auto line = [&out](const char* name, const std::string& value) {
         out.append(name).append(": ").append(value).append("\n");
     };
-    for (const auto& arg : args) line("Argument", arg);
+    for (const auto& arg : command.Words()) line("Argument", arg);
     line("Mode", startup::UninstallMode ? "uninstall" : "install");
     line("Title", startup::ApplicationTitle);
     line("CurrentDir", platform::Files().GetCurrentDirectory());

@@ -1,7 +1,8 @@
 // The program entry, shared by setup.exe (WinMain) and the Linux front end:
 //
-//   0. the switches of unattended runs taken off the front of the command line
-//      (startup/CommandLine.h); the rest are the program's own arguments. With /LOG= the
+//   0. the command line parsed once (startup/CommandLine.h, ParseStartCommand): the switches
+//      of unattended runs taken off its front, the program's own arguments after them and
+//      the uninstall registration they name; every step below reads that one value. With /LOG= the
 //      install log is opened (a log that cannot be made fails the run); with /S, /SILENT
 //      or /VERYSILENT the boxes go to the silent run's dialogs (wizard/SilentRun.h)
 //   1. DecideRunMode: the application title (given to the toolkit's application), the
@@ -28,13 +29,13 @@ namespace tarnwick::app {
 
 struct EntrySteps {
     // Creates the wizard window; its creation ends with startup::InitWorkspace, run through
-    // InitWorkspaceReported(args, steps) so that its error is reported as start-up's.
-    std::function<void(const startup::CommandLine& args, const EntrySteps& steps)> CreateWizard;
+    // InitWorkspaceReported(command, steps) so that its error is reported as start-up's.
+    std::function<void(const startup::StartCommand& command, const EntrySteps& steps)> CreateWizard;
     // Runs the message loop until the wizard window closes; returns the exit status.
     std::function<int()> RunMessageLoop;
     // Called when start-up is done, before the message loop or the silent run (the Linux
     // front end prints what start-up decided).
-    std::function<void(const startup::CommandLine& args)> Started;
+    std::function<void(const startup::StartCommand& command)> Started;
     // Shows an error that escaped a start-up step. Unset: the standard error box of the
     // installed dialogs (ui::CurrentDialogs().ShowException).
     std::function<void(const std::string& message)> ReportError;
@@ -51,10 +52,10 @@ int RunProgramEntry(const startup::CommandLine& commandLine, const EntrySteps& s
 
 // The program without its wizard window: InitWorkspace, its error reported like an error
 // escaping the wizard's creation handler (start-up goes on with the folders and lists set).
-void InitWorkspaceReported(const startup::CommandLine& args, const EntrySteps& steps);
+void InitWorkspaceReported(const startup::StartCommand& command, const EntrySteps& steps);
 
 // What start-up decided, one "Name: value" line each: every argument, the mode, the
 // title, the current directory, SourceDir, WorkDir, SegTempDir and any error reported.
-std::string StartupReport(const startup::CommandLine& args);
+std::string StartupReport(const startup::StartCommand& command);
 
 }  // namespace tarnwick::app

@@ -6,9 +6,11 @@
 // DIR (or the environment variable TARNWICK_ROOT) is the host folder that holds the
 // virtual Windows, created when missing. --media makes a host folder drive D: of it, read
 // where it lies and read-only as a CD is, and starts the program there, as if setup.exe
-// were started from the install media. --cd names another folder of the virtual Windows to
-// start in. The ARGUMENTs are the command line of setup.exe: its switches (/S, /D=folder,
-// /LOG=file, ...; startup/CommandLine.h), then a source folder, or an installation's title.
+// were started from the install media; D:\setup.exe is then the program's own path. --cd
+// names another folder of the virtual Windows to start in (with --media, as if setup.exe
+// were started from a prompt there). The ARGUMENTs are the command line of setup.exe: its
+// switches (/S, /D=folder, /LOG=file, ...; startup/CommandLine.h), then a source folder, or
+// an installation's title.
 //
 // Every option is checked before anything runs: an unknown option, a missing value or a
 // value an option does not take is a usage error (status 2, the reason and the usage).
@@ -147,6 +149,8 @@ int main(int argc, char** argv) {
             std::cerr << "tarnwick-setup: " << error << "\n";
             return 2;
         }
+        // setup.exe runs from the media, so its own folder is their folder wherever it starts.
+        platform::SetHostProgramPath(std::string(kMediaDrive) + "setup.exe");
         if (options.StartFolder.empty()) options.StartFolder = kMediaDrive;
     }
     if (!options.StartFolder.empty() &&
@@ -163,8 +167,8 @@ int main(int argc, char** argv) {
 
     app::EntrySteps steps = app::HeadlessWizardSteps(options.Wizard);
     steps.ReportError = [](const std::string& message) { std::cerr << "error: " << message << "\n"; };
-    steps.Started = [](const startup::CommandLine& args) {
-        std::cout << app::StartupReport(args);
+    steps.Started = [](const startup::StartCommand& command) {
+        std::cout << app::StartupReport(command);
         std::cout << std::flush;
     };
     const int status = app::RunProgramEntry(options.Args, steps);

@@ -25,10 +25,10 @@ int wizardExitCode = startup::kExitFailed;
 
 app::EntrySteps SetupSteps() {
     app::EntrySteps steps;
-    steps.CreateWizard = [](const startup::CommandLine& args, const app::EntrySteps& entry) {
+    steps.CreateWizard = [](const startup::StartCommand& command, const app::EntrySteps& entry) {
         ui::Application().SetTitle(startup::ApplicationTitle);
         auto* wizard = ui::Application().CreateForm<wizard::TDisplayScreen>(
-            args, [&entry](const startup::CommandLine& line) { app::InitWorkspaceReported(line, entry); });
+            command, [&entry](const startup::StartCommand& parsed) { app::InitWorkspaceReported(parsed, entry); });
         wizard->OnDestroy = [wizard, destroy = wizard->OnDestroy] {
             wizardExitCode = wizard->ExitCode();
             if (destroy) destroy();

@@ -378,15 +378,19 @@ private:
             const auto entry = ParseShortcutEntry(line);
             const size_t first = row;
             row += 3;
-            if (entry.ProgramName.empty() || entry.Folder.empty()) {
+            // Without a name there is no file name for the shortcuts, and without a program
+            // they would open the installation folder. Without a group folder the entry
+            // keeps its desktop, Start-menu and Quick Launch shortcuts and has no group.
+            if (entry.ProgramName.empty() || entry.Program.empty()) {
                 const auto message = FormatMessage(
-                    "The shortcut entry \"%s\" lacks its program name or group folder and is skipped.", line);
+                    "The shortcut entry \"%s\" lacks its program name or its program and is skipped.", line);
                 startup::LogAction("skipped", "shortcut entry", message);
                 page_.ReportSkipped(message);
                 continue;
             }
-            shortcuts.FolderDesktop = choices_.CheckBox2;
-            shortcuts.FolderStartMenu = choices_.CheckBox1;
+            const bool grouped = !entry.Folder.empty();
+            shortcuts.FolderDesktop = grouped && choices_.CheckBox2;
+            shortcuts.FolderStartMenu = grouped && choices_.CheckBox1;
             shortcuts.ProgramName = entry.ProgramName;
             shortcuts.RunProgram = startup::ResolvePrefixedPath(entry.Program);
             shortcuts.StartMenu = RowChecked(first);
@@ -394,7 +398,7 @@ private:
             shortcuts.QuickLaunch = RowChecked(first + 2);
             shortcuts.Folder = entry.Folder;
             shortcuts.IconFile = IconFileOf(entry.Icon, shortcuts.RunProgram);
-            AddGroupFolders(entry.Folder, groups);
+            if (grouped) AddGroupFolders(entry.Folder, groups);
 
             const auto lnk = entry.ProgramName + ".lnk";
             const auto groupLnk = entry.Folder + "\\" + lnk;
@@ -416,7 +420,7 @@ private:
                 logLink(startMenu + groupLnk);
             }
             for (const auto& g : groups) log_.WriteFolder(programs + g);
-            logLink(programs + groupLnk);
+            if (grouped) logLink(programs + groupLnk);
 
             page_.SetLabel(PageLabel::plLabel1, "Folders: " + entry.ProgramName);
             shortcuts.CreateShortcuts();

@@ -33,14 +33,24 @@ uint32_t KiBRoundedUp(uint64_t bytes) {
 
 }  // namespace
 
+std::string QuotedTitle(const std::string& title) {
+    std::string quoted = "\"";
+    for (const char c : title) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
 std::string UninstallCommand(const std::string& installDir, const std::string& title) {
-    return QuotedProgramWith(installDir, title);
+    return QuotedProgramWith(installDir, QuotedTitle(title));
 }
 
 std::string QuietUninstallCommand(const std::string& installDir, const std::string& title) {
     std::string arguments = kSilentSwitch;
     arguments += ' ';
-    arguments += title;
+    arguments += QuotedTitle(title);
     return QuotedProgramWith(installDir, arguments);
 }
 

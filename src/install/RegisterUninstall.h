@@ -5,8 +5,8 @@
 //
 //   HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\currentversion\uninstall\<title>
 //     "DisplayName"          = <title>
-//     "UninstallString"      = "<installation directory>setup.exe" <title>
-//     "QuietUninstallString" = "<installation directory>setup.exe" /S <title>
+//     "UninstallString"      = "<installation directory>setup.exe" "<title>"
+//     "QuietUninstallString" = "<installation directory>setup.exe" /S "<title>"
 //     "DisplayIcon"          = <installation directory>setup.exe
 //     "InstallLocation"      = <installation directory>
 //     "EstimatedSize"        = DWORD, KiB of the installed files (rounded up)
@@ -15,10 +15,14 @@
 //     "Publisher"            = ProductInfo::Publisher, only when the script gives one
 //     "DisplayVersion"       = ProductInfo::DisplayVersion, only when the script gives one
 //
-// The program path is quoted, since it normally holds blanks; the title follows as the
-// arguments, which uninstall mode joins again to find this key. The quiet command puts the
-// switch /S between the program and the title, so it is never read as part of a title: the
-// program entry must take a first argument "/S" as the switch and the rest as the title.
+// The program path is quoted, since it normally holds blanks; the title follows quoted too,
+// so that it comes back as one argument with its runs of blanks. A quotation
+// mark inside the title is doubled (QuotedTitle): the program's splitter reads "" as quoting
+// switched off and on again, so the title stays one argument and loses only its quotes,
+// which the look-up of the registration does not count (startup/CommandLine.h). The quiet
+// command puts the switch /S between the program and the title, so it is never read as part
+// of a title: the program entry must take a first argument "/S" as the switch and the rest
+// as the title.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +45,9 @@ inline constexpr const char* kDisplayVersionValue = "DisplayVersion";
 
 // The switch of a silent uninstall, placed before the title.
 inline constexpr const char* kSilentSwitch = "/S";
+
+// The title as one quoted argument: in quotation marks, each quotation mark inside doubled.
+std::string QuotedTitle(const std::string& title);
 
 // The command registered for the installation directory (ending in "\") and title.
 std::string UninstallCommand(const std::string& installDir, const std::string& title);

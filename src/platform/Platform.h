@@ -85,6 +85,11 @@ std::filesystem::path HostRoot();
 // backend in use is not a host backend, or the letter or folder is not usable.
 bool MapHostDrive(char letter, const std::filesystem::path& folder, bool readOnly);
 
+// Names the program that runs in the current host backend, as a Windows path: what
+// System::ProgramPath gives (setup.exe on the install media, say). False when the backend in
+// use is not a host backend.
+bool SetHostProgramPath(const std::string& windowsPath);
+
 // Requests that the current host backend is told to refuse, so that tests reach the
 // failure paths of their callers. A refused request is not recorded.
 struct HostRefusals {

@@ -26,6 +26,10 @@ public:
     virtual bool SetPrivilege(const std::string& name, bool enable) = 0;
     // ExitWindowsEx: true when the request was accepted. The host backend records it.
     virtual bool ExitWindowsEx(uint32_t flags) = 0;
+    // The full path of the running program (GetModuleFileNameA); empty where it is not
+    // known. Setup takes its folder as the install media when the current folder holds
+    // none.
+    virtual std::string ProgramPath() = 0;
     // %NAME% references of the process's environment replaced by their values (registry
     // values of type REG_EXPAND_SZ hold them); the text as it stands where there is no
     // environment to ask.

@@ -1,6 +1,7 @@
 #include "startup/CommandLine.h"
 
 #include "platform/PathText.h"
+#include "startup/RunMode.h"
 
 namespace tarnwick::startup {
 
@@ -70,6 +71,31 @@ CommandLine SplitCommandLine(const std::string& commandLine) {
     return args;
 }
 
+std::string JoinArguments(const CommandLine& args) {
+    std::string joined;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) joined += ' ';
+        joined += args[i];
+    }
+    return joined;
+}
+
+std::string TitleForMatching(const std::string& title) {
+    std::string matched;
+    bool blank = false;
+    for (const char c : title) {
+        if (c == '"') continue;
+        if (IsBlank(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !matched.empty()) matched += ' ';
+        blank = false;
+        matched += c;
+    }
+    return matched;
+}
+
 SetupSwitches ParseSetupSwitches(const CommandLine& args,
                                  const std::function<bool(const std::string& title)>& namesInstallation) {
     SetupSwitches switches;
@@ -80,6 +106,21 @@ SetupSwitches ParseSetupSwitches(const CommandLine& args,
     }
     if (at < args.size()) switches.Rest = Tail(args, at);
     return switches;
+}
+
+bool StartCommand::NamesFolder() const { return !Arguments.empty() && FileNamePart(Arguments).empty(); }
+
+StartCommand ParseStartCommand(const CommandLine& args) {
+    StartCommand command;
+    // The look-up that stops the switches is the one that names the registration: it is
+    // made for the arguments from each switch on, and last for the program's own.
+    command.Switches = ParseSetupSwitches(args, [&command](const std::string& arguments) {
+        command.Registration = RegistrationNamed(arguments);
+        return !command.Registration.empty();
+    });
+    command.Arguments = JoinArguments(command.Switches.Rest);
+    if (command.Switches.Rest.empty()) command.Registration.clear();
+    return command;
 }
 
 }  // namespace tarnwick::startup

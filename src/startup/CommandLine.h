@@ -30,16 +30,35 @@
 // when they name a registered installation they are its title, and no further switch is
 // taken. So "setup.exe /S /SILENT Edition" uninstalls the installation "/SILENT Edition"
 // silently, and "setup.exe /SILENT Edition" uninstalls it with the wizard.
+//
+// A title is matched however its blanks and quotes were split on the way: both sides are
+// compared with their quotes removed and each run of blanks and tabs taken as one blank
+// (TitleForMatching), letter case ignored as the registry ignores it. The uninstall
+// registration quotes the title for this (install/RegisterUninstall.h), but a title that
+// holds quotes itself cannot come back with them.
+//
+// Start-up parses the command line once (ParseStartCommand) into a StartCommand, which each
+// step reads: the switches, the run mode's registration, the workspace's source folder and
+// the start-up report.
 #pragma once
 
 #include <functional>
 #include <string>
-
-#include "startup/Workspace.h"
+#include <vector>
 
 namespace tarnwick::startup {
 
+// The command-line arguments after the program name, split as the platform splits them.
+using CommandLine = std::vector<std::string>;
+
 CommandLine SplitCommandLine(const std::string& commandLine);
+
+// The arguments joined with single blanks.
+std::string JoinArguments(const CommandLine& args);
+
+// A title as it is compared: quotes removed, each run of blanks and tabs one blank, none at
+// either end.
+std::string TitleForMatching(const std::string& title);
 
 struct SetupSwitches {
     bool Silent = false;            // /S, /SILENT or /VERYSILENT
@@ -55,5 +74,24 @@ struct SetupSwitches {
 // whether joined arguments are the title of a registered installation.
 SetupSwitches ParseSetupSwitches(const CommandLine& args,
                                  const std::function<bool(const std::string& title)>& namesInstallation = {});
+
+// The command line as every step of start-up reads it.
+struct StartCommand {
+    SetupSwitches Switches;    // Switches.Rest: the program's own arguments
+    std::string Arguments;     // Switches.Rest joined with single blanks
+    // The uninstall registration the arguments name: the name of its key as the registry
+    // holds it (the installation's title, blanks and quotes as registered); empty when none.
+    std::string Registration;
+
+    const CommandLine& Words() const { return Switches.Rest; }
+    // The arguments name a folder (nothing after their last "\" or ":"), such as D:\ or
+    // "D:\setup files\": the install media lie there.
+    bool NamesFolder() const;
+};
+
+// Takes the switches off the arguments and looks up, before each switch and for the rest,
+// whether the arguments name an uninstall registration (startup/RunMode.h,
+// RegistrationNamed), once.
+StartCommand ParseStartCommand(const CommandLine& args);
 
 }  // namespace tarnwick::startup

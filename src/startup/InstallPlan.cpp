@@ -1,5 +1,7 @@
 #include "startup/InstallPlan.h"
 
+#include <cctype>
+
 #include "startup/Workspace.h"
 #include "platform/PathText.h"
 #include "utilities/ShellUtils.h"
@@ -8,6 +10,13 @@ namespace tarnwick::startup {
 
 namespace {
 
+// A path that names its place whole: a drive and its root (C:\...) or a network share
+// (\\server\...).
+bool IsFullPath(const std::string& path) {
+    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                       path[2] == '\\';
+    return drive || path.rfind("\\\\", 0) == 0;
+}
 
 // Applies one field of a plan line to the destination folder built so far.
 void ApplyToken(const std::string& token, std::string& dir, const std::string& installDir) {
@@ -67,13 +76,19 @@ std::string ResolvePrefixedPath(const std::string& path) {
     const auto installDir = Main_Dir.empty() ? Main_Dir : WithTrailingBackslash(Main_Dir);
     auto rest = path;
     auto result = Main_Dir;
+    bool prefixed = false;
     for (const auto& prefix : PathPrefixes) {
         const std::string text = prefix.Token;
         if (rest.compare(0, text.size(), text) != 0) continue;
         rest.erase(0, text.size());
         result = BaseFolderPath(prefix.Folder, installDir) + rest;
+        prefixed = true;
     }
-    return result;
+    if (prefixed || path.empty()) return result;
+    if (IsFullPath(path)) return path;
+    // A bare name such as README.TXT: the installed file of that name, not the folder.
+    const auto name = path.find_first_not_of('\\');
+    return installDir + (name == std::string::npos ? std::string() : path.substr(name));
 }
 
 bool IsTargetRepeated(std::ptrdiff_t index, const std::string& path) {

@@ -74,7 +74,9 @@ void BuildInstallPlan();
 
 // The real path of an install.cfg value: each prefix of PathPrefixes, in order, that the
 // (shortened) value begins with is cut off and its folder put in front. A value without
-// prefix gives the installation directory itself (Main_Dir unchanged).
+// prefix is a name in the installation directory (README.TXT gives Main_Dir\README.TXT),
+// unless it is a full path already (C:\..., \\server\...), which stays as it is. The empty
+// value gives the installation directory itself (Main_Dir unchanged).
 std::string ResolvePrefixedPath(const std::string& path);
 
 // True when path equals an entry of TargetPaths after position index.

@@ -1,5 +1,8 @@
 #include "startup/RunMode.h"
 
+#include <exception>
+#include <string>
+
 #include "platform/Platform.h"
 #include "platform/PathText.h"
 #include "utilities/ShellUtils.h"
@@ -17,20 +20,35 @@ std::string FolderOfUninstallCommand(const std::string& command) {
     return FolderPart(program);
 }
 
-void EnterUninstallFolder(const CommandLine& args) {
-    if (args.empty()) return;
-    const auto title = JoinArguments(args);
-    std::string command;
-    if (auto key = platform::Reg().OpenKey(platform::RootKey::LocalMachine, kUninstallKey + title, false))
-        command = key->ReadString(kUninstallStringValue);
-    const auto folder = FolderOfUninstallCommand(command);
+std::string RegistrationNamed(const std::string& arguments) {
+    if (arguments.empty()) return {};
+    try {
+        auto& registry = platform::Reg();
+        if (registry.KeyExists(platform::RootKey::LocalMachine, kUninstallKey + arguments)) return arguments;
+        const auto wanted = LowerCaseAscii(TitleForMatching(arguments));
+        if (wanted.empty()) return {};
+        const std::string list(kUninstallKey, std::char_traits<char>::length(kUninstallKey) - 1);
+        for (const auto& name : registry.SubKeyNames(platform::RootKey::LocalMachine, list))
+            if (LowerCaseAscii(TitleForMatching(name)) == wanted) return name;
+    } catch (const std::exception&) {
+        // A registry that cannot be read names no installation.
+    }
+    return {};
+}
+
+void EnterUninstallFolder(const StartCommand& command) {
+    if (command.Registration.empty()) return;
+    std::string uninstallCommand;
+    if (auto key = platform::Reg().OpenKey(platform::RootKey::LocalMachine, kUninstallKey + command.Registration, false))
+        uninstallCommand = key->ReadString(kUninstallStringValue);
+    const auto folder = FolderOfUninstallCommand(uninstallCommand);
     if (!folder.empty()) platform::Files().SetCurrentDirectory(folder);
 }
 
-bool DecideRunMode(const CommandLine& args) {
+bool DecideRunMode(const StartCommand& command) {
     ApplicationTitle = kInstallTitle;
     UninstallMode = false;
-    EnterUninstallFolder(args);
+    EnterUninstallFolder(command);
     const auto log = WithTrailingBackslash(platform::Files().GetCurrentDirectory()) + kUninstallLogName;
     if (utilities::FileHasAttr(log, 0) && !utilities::FileHasAttr(log, platform::faDirectory)) {
         UninstallMode = true;

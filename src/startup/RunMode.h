@@ -22,16 +22,21 @@ inline constexpr const char* kUninstallLogName = "uninstaller.cfg";
 // (C:\Program Files\Viewer\setup.exe Viewer 1.0). Empty when it holds neither.
 std::string FolderOfUninstallCommand(const std::string& command);
 
-// With arguments, looks up the uninstall registration named by them (joined with single
-// blanks) and makes the folder of its "UninstallString" (FolderOfUninstallCommand) the
-// current directory. A missing key or value, a value without folder, or a folder that cannot
-// be entered leaves the current directory alone. A value that is not a
-// string throws ERegistryException.
-void EnterUninstallFolder(const CommandLine& args);
+// The name of the uninstall registration (the key below kUninstallKey) that arguments name:
+// the key of exactly that name, else the first whose name matches them as titles match
+// (TitleForMatching on both sides, letter case ignored). Empty when none does, or the
+// arguments are empty.
+std::string RegistrationNamed(const std::string& arguments);
+
+// With a registration named on the command line, makes the folder of its "UninstallString"
+// (FolderOfUninstallCommand) the current directory. A missing value, a value without
+// folder, or a folder that cannot be entered leaves the current directory alone. A value
+// that is not a string throws ERegistryException.
+void EnterUninstallFolder(const StartCommand& command);
 
 // Program entry up to the creation of the wizard: sets ApplicationTitle, clears
 // UninstallMode, runs EnterUninstallFolder and then decides the mode by the uninstall log
 // in the current directory. Returns UninstallMode.
-bool DecideRunMode(const CommandLine& args);
+bool DecideRunMode(const StartCommand& command);
 
 }  // namespace tarnwick::startup

@@ -16,34 +16,30 @@ TStringList* const kSharedLists[] = {&InstallFiles, &AutoexecLines, &IniRegEntri
 
 void ClearList(TStringList& list) { TStringList().swap(list); }
 
-}  // namespace
-
-std::string JoinArguments(const CommandLine& args) {
-    std::string joined;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (i > 0) joined += ' ';
-        joined += args[i];
-    }
-    return joined;
+bool HoldsFirstSegment(const std::string& folder) {
+    const auto file = folder + kFirstSegmentName;
+    return utilities::FileHasAttr(file, 0) && !utilities::FileHasAttr(file, platform::faDirectory);
 }
+
+}  // namespace
 
 std::string WorkspaceStamp() {
     const auto now = platform::Sys().Now();
     return ZeroPadded(now.Hour % 100, 2) + ZeroPadded(now.Minute % 100, 2) + ZeroPadded(now.Second % 100, 2);
 }
 
-void InitWorkspace(const CommandLine& args) {
+void InitWorkspace(const StartCommand& command) {
     auto& files = platform::Files();
     const auto stamp = WorkspaceStamp();
     SourceDir = WithTrailingBackslash(files.GetCurrentDirectory());
 
     std::optional<std::string> folderNotEntered;
-    if (!args.empty()) {
-        const auto joined = JoinArguments(args);
-        if (FileNamePart(joined).empty()) {
-            SourceDir = joined;
-            if (!files.SetCurrentDirectory(joined)) folderNotEntered = joined;
-        }
+    if (command.NamesFolder()) {
+        SourceDir = command.Arguments;
+        if (!files.SetCurrentDirectory(command.Arguments)) folderNotEntered = command.Arguments;
+    } else if (!UninstallMode && !HoldsFirstSegment(SourceDir)) {
+        const auto programFolder = FolderPart(platform::Sys().ProgramPath());
+        if (!programFolder.empty()) SourceDir = programFolder;
     }
 
     const auto windows = utilities::WindowsDir();

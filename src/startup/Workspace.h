@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "startup/CommandLine.h"
 
 namespace tarnwick::startup {
 
 // An ordered list of strings, duplicates allowed.
 using TStringList = std::vector<std::string>;
-
-// The command-line arguments after the program name, split as the platform splits them.
-using CommandLine = std::vector<std::string>;
 
 // Folders; each ends with "\" except a drive named on the command line as "D:".
 // SourceDir: where setup.exe, install.cfg, finstall.cfg and the segment files lie (install
@@ -79,20 +77,26 @@ public:
         : Exception(FormatMessage("Cannot change to the folder %s", folder)) {}
 };
 
-// The arguments joined with single blanks.
-std::string JoinArguments(const CommandLine& args);
-
 // The time stamp of a workspace folder: hhnnss of the local time.
 std::string WorkspaceStamp();
+
+// The first segment file of install media; the folder that holds it is the source.
+inline constexpr const char* kFirstSegmentName = "disk.001";
 
 // Names SourceDir, WorkDir and SegTempDir and creates the seven lists, empty. Computes
 // names only; nothing is created on disk. Call once UninstallMode is final.
 //
-// When the arguments name a folder (the text after their last "\" or ":" is empty), it
-// becomes SourceDir and the current directory. If it cannot be entered, the folders and
-// lists are still all set up, and EFolderNotEntered is thrown afterwards for the caller to
-// report; SourceDir then names the folder as given.
-void InitWorkspace(const CommandLine& args);
+// SourceDir, in install mode: the folder the arguments name (command.NamesFolder()), which
+// also becomes the current directory; otherwise the current directory when it holds
+// disk.001; otherwise the folder of the program itself (System::ProgramPath), as when setup
+// is started from Explorer, Start > Run or a prompt in another folder; the current
+// directory when that is not known. In uninstall mode it is the current directory (the
+// installation directory).
+//
+// If the folder named cannot be entered, the folders and lists are still all set up, and
+// EFolderNotEntered is thrown afterwards for the caller to report; SourceDir then names the
+// folder as given.
+void InitWorkspace(const StartCommand& command);
 
 // Releases the seven shared lists.
 void ReleaseSharedLists();

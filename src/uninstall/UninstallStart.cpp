@@ -50,9 +50,11 @@ std::string RegisteredUninstallCommand(const std::string& title) {
     }
 }
 
-UninstallTarget FindInstallation(const startup::CommandLine& args) {
+UninstallTarget FindInstallation(const startup::StartCommand& command) {
     UninstallTarget target;
-    auto title = startup::JoinArguments(args);
+    // The registration's own name is the title as installed, whatever became of its blanks
+    // and quotes on the command line.
+    auto title = command.Registration.empty() ? command.Arguments : command.Registration;
     const auto startDir = WithTrailingBackslash(platform::Files().GetCurrentDirectory());
     const bool logHere = LogExists(startDir);
     if (logHere) title = TitleOfLog(startDir);
@@ -75,9 +77,9 @@ UninstallTarget FindInstallation(const startup::CommandLine& args) {
     return target;
 }
 
-UninstallStart StartUninstallMode(const startup::CommandLine& args) {
+UninstallStart StartUninstallMode(const startup::StartCommand& command) {
     UninstallStart start;
-    start.Target = FindInstallation(args);
+    start.Target = FindInstallation(command);
     start.TextInfo1 = start.Target.Title;
     if (start.TextInfo1.empty()) {
         start.TextInfo1 = kNoUninstallInformation;

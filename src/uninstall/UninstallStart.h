@@ -46,15 +46,16 @@ struct UninstallStart {
 // value is not a string.
 std::string RegisteredUninstallCommand(const std::string& title);
 
-// Finds title and directory from the arguments (joined with single blanks), the log in the
-// current directory and the uninstall registration found under the title, and sets WorkDir
-// to the installation directory. When the current directory holds a log, it is the
-// installation directory, even when a registration of the same title names another folder
-// (a later installation under the same title has taken it over).
-UninstallTarget FindInstallation(const startup::CommandLine& args);
+// Finds title and directory from the command line (the registration its arguments name,
+// else the arguments joined with single blanks), the log in the current directory and the
+// uninstall registration found under the title, and sets WorkDir to the installation
+// directory. When the current directory holds a log, it is the installation directory, even
+// when a registration of the same title names another folder (a later installation under
+// the same title has taken it over).
+UninstallTarget FindInstallation(const startup::StartCommand& command);
 
 // FindInstallation, then the page's texts, and, when a title was found, the self-removal
 // script. A script that cannot be written throws (EFCreateError, EWriteError).
-UninstallStart StartUninstallMode(const startup::CommandLine& args);
+UninstallStart StartUninstallMode(const startup::StartCommand& command);
 
 }  // namespace tarnwick::uninstall

@@ -56,15 +56,18 @@ int TShortcuts::CreateShortcuts() {
         save(group + fileName);
     };
 
-    if (FolderDesktop || FolderStartMenu || FolderQuickLaunch) {
-        if (FolderDesktop) {
-            saveInGroup(desktop);
+    // Without a group folder the program has only its shortcuts of its own.
+    if (!Folder.empty()) {
+        if (FolderDesktop || FolderStartMenu || FolderQuickLaunch) {
+            if (FolderDesktop) {
+                saveInGroup(desktop);
+                saveInGroup(programs);
+            }
+            if (FolderStartMenu) saveInGroup(startMenu);
+            if (FolderQuickLaunch) saveInGroup(quickLaunch);
+        } else {
             saveInGroup(programs);
         }
-        if (FolderStartMenu) saveInGroup(startMenu);
-        if (FolderQuickLaunch) saveInGroup(quickLaunch);
-    } else {
-        saveInGroup(programs);
     }
     if (Desktop) save(desktop + fileName);
     if (StartMenu) save(startMenu + fileName);

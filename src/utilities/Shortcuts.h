@@ -20,7 +20,7 @@ public:
 
     std::string RunProgram;   // full path of the program the shortcut starts
     std::string Folder;       // group folder below the shell folder that holds the group;
-                              // may hold backslashes for nested groups
+                              // may hold backslashes for nested groups; empty: no group
     std::string ProgramName;  // the shortcut file is ProgramName + ".lnk"
     bool Desktop = false;            // a shortcut directly on the desktop
     bool QuickLaunch = false;        // a shortcut in the Quick Launch folder
@@ -38,7 +38,8 @@ public:
     // Saves one link under every chosen name, in this order:
     //   group: FolderDesktop -> Desktop\Folder and Programs\Folder; FolderStartMenu ->
     //          Start Menu\Folder; FolderQuickLaunch -> Quick Launch\Folder; none of the
-    //          three -> Programs\Folder (a group folder is created with its parents);
+    //          three -> Programs\Folder (a group folder is created with its parents); no
+    //          group shortcut at all when Folder is empty;
     //   Desktop -> Desktop; StartMenu -> Start Menu; QuickLaunch -> Quick Launch, only
     //   when that folder exists.
     // A shortcut that cannot be written is simply absent; the next one is still tried.

@@ -65,7 +65,7 @@ inline constexpr ScriptKey kSetupScreenKeys[] = {
     {"BitMap", ScriptValue::svAuthorPath, "none", "the picture of the bitmap background effects, a packed file"},
     {"ReBoot Option", ScriptValue::svYesNo, "0", "the finish page offers to restart Windows"},
     {"ReStart Option", ScriptValue::svYesNo, "0", "the wizard opens on the welcome page instead of the licence page"},
-    {"Launch Application", ScriptValue::svPrefixedPath, "none", "the program or document the finish page offers to open; it must be installed"},
+    {"Launch Application", ScriptValue::svPrefixedPath, "none", "the program or document the finish page offers to open, with a path prefix (a name without one is taken in the installation folder); it must be installed"},
     {"Main Directory", ScriptValue::svMainDirectory, "TWK", "the default installation folder, or ROOT,KEY,VALUE,FALLBACK to look it up in the registry (ROOT: HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER)"},
     {"16Bit App", ScriptValue::svYesNo, "0", "read, no effect"},
     {"32Bit App", ScriptValue::svYesNo, "1", "read, no effect"},
@@ -108,12 +108,12 @@ struct ScriptField {
 };
 inline constexpr ScriptField kDesktopFields[] = {
     {"name", "the program's name: caption of its shortcuts"},
-    {"program", "the installed program: a path prefix and the path below it (`<InstallDir>\\app.exe`); the plan must install it"},
+    {"program", "the installed program: a path prefix and the path below it (`<InstallDir>\\app.exe`; a name without prefix is taken in the installation folder); the plan must install it"},
     {"start menu", "X (capital) presets a shortcut in the Start menu"},
     {"desktop", "X presets a shortcut on the desktop"},
     {"quick launch", "X presets a shortcut in the Quick Launch bar"},
     {"packed file", "the author's full path of the program file (its icon on the folders page); must be packed"},
-    {"group", "the program group; \\ separates nested groups"},
+    {"group", "the program group; \\ separates nested groups; empty: no group, the program's own shortcuts only"},
     {"icon", "the icon file; only its name counts, taken from the installation folder"},
 };
 

@@ -16,13 +16,15 @@ std::optional<int> NextPage(int page, bool displayDesktopOptions) {
     }
 }
 
-std::optional<int> BackPage(int page, int firstPage, bool displayDesktopOptions) {
+std::optional<int> BackPage(int page, int firstPage, bool displayDesktopOptions, bool noLicense) {
     if (page <= firstPage) return std::nullopt;
-    if (page == wpReady) return displayDesktopOptions ? wpFolders : wpDestination;
-    return page - 1;
+    int back = page - 1;
+    if (page == wpReady && !displayDesktopOptions) back = wpDestination;
+    // Entering the licence page without a licence moves on again at once.
+    if (back == wpLicense && noLicense) back = wpWelcome;
+    if (back < firstPage) return std::nullopt;
+    return back;
 }
-
-bool NextBuildsSummary(int page, bool displayDesktopOptions) { return page == wpDestination && !displayDesktopOptions; }
 
 std::string NextCaptionFor(int page) { return page == wpReady ? kInstallCaption : kNextCaption; }
 
@@ -64,13 +66,24 @@ std::vector<FolderRow> FolderRows(const std::vector<std::string>& desktopEntries
 }
 
 std::vector<std::string> SummaryLines(const std::string& mainDir, const std::vector<std::string>& desktopEntries,
-                                      bool startMenuFolder, bool desktopFolder) {
+                                      bool startMenuFolder, bool desktopFolder, const std::vector<bool>& rowChecks) {
+    static constexpr const char* kWhere[] = {"StartMenu", "Desktop", "Quick Launch"};
     std::vector<std::string> lines{"Install To: " + mainDir, "", "Folders:"};
+    std::size_t row = 0;
     for (const auto& line : desktopEntries) {
         const auto entry = ParseDesktopEntry(line);
-        lines.push_back(entry.Folder + ": " + entry.Name);
-        if (desktopFolder) lines.push_back(entry.Folder + " Desktop : " + entry.Name);
-        if (startMenuFolder) lines.push_back(entry.Folder + " StartMenu : " + entry.Name);
+        // An entry without a group folder gets its shortcuts only.
+        if (!entry.Folder.empty()) {
+            lines.push_back(entry.Folder + ": " + entry.Name);
+            if (desktopFolder) lines.push_back(entry.Folder + " Desktop : " + entry.Name);
+            if (startMenuFolder) lines.push_back(entry.Folder + " StartMenu : " + entry.Name);
+        }
+        std::string where;
+        for (const char* place : kWhere) {
+            if (row < rowChecks.size() && rowChecks[row]) where += (where.empty() ? "" : ", ") + std::string(place);
+            ++row;
+        }
+        if (!where.empty()) lines.push_back("Shortcuts to " + entry.Name + ": " + where);
     }
     return lines;
 }

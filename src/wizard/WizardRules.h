@@ -6,7 +6,8 @@
 // Pages of Notebook1:
 //
 //   0 page1           welcome                 (first page when RestartOption)
-//   1 Page2           licence: Accept/Decline (first page otherwise; passed over without a licence)
+//   1 Page2           licence: Accept/Decline (first page otherwise; passed over in both
+//                                             directions without a licence)
 //   2 Page3           destination directory
 //   3 Page4           program folders         (shown only when DisplayDesktopOptions)
 //   4 ReadyToInstall  summary; Next reads "&Install"
@@ -46,11 +47,10 @@ int StartPage(bool restartOption);
 
 // Where Next goes from page; nullopt when it does nothing (the last page).
 std::optional<int> NextPage(int page, bool displayDesktopOptions);
-// Where Back goes from page; nullopt at firstPage or below.
-std::optional<int> BackPage(int page, int firstPage, bool displayDesktopOptions);
-// Going from page to the returned page by Next builds the summary on the way (the folders
-// page is passed over).
-bool NextBuildsSummary(int page, bool displayDesktopOptions);
+// Where Back goes from page: the page before it, with the folders page passed over when it
+// is not shown and the licence page when there is no licence (so the welcome page stays
+// reachable). nullopt when that page lies below firstPage: Back leads nowhere and is hidden.
+std::optional<int> BackPage(int page, int firstPage, bool displayDesktopOptions, bool noLicense);
 
 inline constexpr const char* kNextCaption = "&Next >>";
 inline constexpr const char* kInstallCaption = "&Install";
@@ -84,9 +84,14 @@ struct FolderRow {
 };
 std::vector<FolderRow> FolderRows(const std::vector<std::string>& desktopEntries, const std::string& workDir);
 
-// The text of the summary page.
+// The text of the summary page, from the choices as they stand when the page is entered:
+// the installation directory; for each entry with a group folder, the group line and the
+// lines of the two folder checks ("Add Folder to Start Menu", "Add Folder to Desktop"); for
+// each entry with a checked row, where its shortcuts go. rowChecks holds the checks of the
+// folders page's rows (three per entry, as FolderRows lays them out); missing ones count as
+// unchecked.
 std::vector<std::string> SummaryLines(const std::string& mainDir, const std::vector<std::string>& desktopEntries,
-                                      bool startMenuFolder, bool desktopFolder);
+                                      bool startMenuFolder, bool desktopFolder, const std::vector<bool>& rowChecks);
 
 // The background effect a display style names; nullopt for a name of none (the banner
 // keeps its effect). Exact, case-sensitive comparison.

@@ -217,8 +217,8 @@ private:
     TDisplayScreen& w_;
 };
 
-TDisplayScreen::TDisplayScreen(ui::TComponent* owner, startup::CommandLine args, InitWorkspaceStep initWorkspace)
-    : ui::TForm(owner), args_(std::move(args)), initWorkspace_(std::move(initWorkspace)) {
+TDisplayScreen::TDisplayScreen(ui::TComponent* owner, startup::StartCommand command, InitWorkspaceStep initWorkspace)
+    : ui::TForm(owner), command_(std::move(command)), initWorkspace_(std::move(initWorkspace)) {
     BuildDesign();
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
@@ -506,9 +506,9 @@ void TDisplayScreen::FormCreate() {
     Notebook1->SetAlign(ui::alClient);
     StartDir = platform::Files().GetCurrentDirectory();
     if (initWorkspace_)
-        initWorkspace_(args_);
+        initWorkspace_(command_);
     else
-        startup::InitWorkspace(args_);
+        startup::InitWorkspace(command_);
 }
 
 void TDisplayScreen::FormShow() {
@@ -541,7 +541,7 @@ void TDisplayScreen::UninstallShow() {
 
     // Title and directory: from the log here, the arguments and the registration.
     uninstallStart_ = {};
-    uninstallStart_.Target = uninstall::FindInstallation(args_);
+    uninstallStart_.Target = uninstall::FindInstallation(command_);
     StartDir = uninstallStart_.Target.StartDir;
     const std::string& title = uninstallStart_.Target.Title;
     TextInfo1->SetCaption(title);
@@ -628,7 +628,8 @@ void TDisplayScreen::Notebook1PageChanged() {
     decline->Hide();
     LetMessagesRun();
     PageEntry(Page());
-    if (Page() == FirstPage) Back1->Hide();
+    // Back is shown only where it leads to a page.
+    if (!BackPage(Page(), FirstPage, startup::DisplayDesktopOptions, NoLicense)) Back1->Hide();
     if (depth == 1 && !installing_ && !quietPageChange_ && OnPageShown) OnPageShown(Page());
 }
 
@@ -649,10 +650,14 @@ void TDisplayScreen::PageEntry(int page) {
             break;
         case wpDestination: Next1->SetCaption(kNextCaption); break;
         case wpFolders:
-            BuildReadySummary();
+            // Built once: coming Back to the page keeps the rows as the user set them.
+            if (!folderRowsBuilt_) BuildFolderRows();
             Next1->SetCaption(kNextCaption);
             break;
-        case wpReady: Next1->SetCaption(kInstallCaption); break;
+        case wpReady:
+            BuildReadySummary();
+            Next1->SetCaption(kInstallCaption);
+            break;
         case wpInstall: EnterInstallPage(); break;
         case wpFinished:
             RxLabel3->SetCaption(TextInfo1->Caption());
@@ -698,11 +703,19 @@ void TDisplayScreen::EnterInstallPage() {
 }
 
 void TDisplayScreen::BuildReadySummary() {
+    // Without the folders page the rows stand as the script presets them.
+    if (!folderRowsBuilt_) BuildFolderRows();
+    std::vector<bool> rowChecks;
+    for (const auto& row : ListView1->Items()) rowChecks.push_back(row.Checked);
+    Memo3->Clear();
+    Memo3->SetLines(SummaryLines(Main_Dir->Text(), startup::DesktopEntries, CheckBox1->Checked(), CheckBox2->Checked(),
+                                 rowChecks));
+    LetMessagesRun();
+}
+
+void TDisplayScreen::BuildFolderRows() {
     ListView1->ClearItems();
     ListView1->SetCheckboxes(false);
-    Memo3->Clear();
-    Memo3->SetLines(SummaryLines(Main_Dir->Text(), startup::DesktopEntries, CheckBox1->Checked(),
-                                 CheckBox2->Checked()));
     std::string iconFile;
     int icon = -1;
     for (const auto& row : FolderRows(startup::DesktopEntries, startup::WorkDir)) {
@@ -720,6 +733,7 @@ void TDisplayScreen::BuildReadySummary() {
     LetMessagesRun();
     ListView1->SetCheckboxes(true);
     LetMessagesRun();
+    folderRowsBuilt_ = true;
 }
 
 // ---- buttons ----
@@ -735,12 +749,11 @@ void TDisplayScreen::Next1Click() {
     }
     const auto next = NextPage(page, startup::DisplayDesktopOptions);
     if (!next) return;
-    if (NextBuildsSummary(page, startup::DisplayDesktopOptions)) BuildReadySummary();
     ShowPage(*next);
 }
 
 void TDisplayScreen::Back1Click() {
-    const auto back = BackPage(Page(), FirstPage, startup::DisplayDesktopOptions);
+    const auto back = BackPage(Page(), FirstPage, startup::DisplayDesktopOptions, NoLicense);
     if (back) ShowPage(*back);
 }
 

@@ -26,6 +26,13 @@
 // DisplayStyleChanges1Click lay out the banner after the script is read and on each resize.
 //
 // Decisions of this implementation:
+// - Back is hidden wherever it leads to no page (WizardRules BackPage): on the first page,
+//   and on the destination page when the wizard opened on a licence page that was passed
+//   over. Without a licence, Back from the destination page goes to the welcome page when
+//   the wizard opened there.
+// - The folders page's rows are made when the page is first entered and kept when the user
+//   comes Back to it; the ready page's summary is made each time that page is entered, from
+//   the directory, the two folder checks and the rows as they then stand.
 // - The destination page refuses a drive root, the Windows directory and the Program Files
 //   folder itself (install::InstallDirectoryRefusal): Next shows why and stays on the page.
 // - A licence file that exists but cannot be read: the error is shown and the wizard
@@ -94,10 +101,11 @@ inline constexpr const char* kWelcomeText =
 
 class TDisplayScreen : public ui::TForm {
 public:
-    // args: the command line, for InitWorkspace at the end of FormCreate. initWorkspace,
-    // when set, runs in its place (the program entry reports its error its own way).
-    using InitWorkspaceStep = std::function<void(const startup::CommandLine&)>;
-    TDisplayScreen(ui::TComponent* owner, startup::CommandLine args = {}, InitWorkspaceStep initWorkspace = {});
+    // command: the parsed command line, for InitWorkspace at the end of FormCreate and for
+    // uninstall mode's start. initWorkspace, when set, runs in InitWorkspace's place (the
+    // program entry reports its error its own way).
+    using InitWorkspaceStep = std::function<void(const startup::StartCommand&)>;
+    TDisplayScreen(ui::TComponent* owner, startup::StartCommand command = {}, InitWorkspaceStep initWorkspace = {});
     ~TDisplayScreen() override;
 
     // The banner.
@@ -221,7 +229,11 @@ public:
     void FormCloseQuery(bool& CanClose);
     void FormDestroy();
 
+    // The ready page's text, from the choices as they stand (called as the page is entered).
     void BuildReadySummary();
+    // The folders page's rows from DesktopEntries, checked as the script presets them; made
+    // once, when the folders page is first entered (or by BuildReadySummary without it).
+    void BuildFolderRows();
 
     // The installation script (wizard/InstallScript.cpp).
     void ReadInstallScript(const std::string& folder);
@@ -275,12 +287,13 @@ private:
     class UninstallPageOfWizard;
     friend class UninstallPageOfWizard;
 
-    startup::CommandLine args_;
+    startup::StartCommand command_;
     InitWorkspaceStep initWorkspace_;
     std::string expansionFailure_;
     std::string installFailure_;
     std::vector<std::string> skipped_;
     bool installing_ = false;
+    bool folderRowsBuilt_ = false;
     uninstall::UninstallStart uninstallStart_;
     uninstall::UninstallResult uninstallResult_;
     bool uninstallRan_ = false;

@@ -165,20 +165,34 @@ TEST_F(SetupEntryTest, ExactCommandLines) {
     EXPECT_EQ(boxes, (std::vector<std::string>{R"(Cannot change to the folder Q:\setup files\)"}));
 }
 
-TEST_F(SetupEntryTest, NoArgumentsStartsInTheCurrentFolder) {
-    DWORD status = 99;
-    const auto lines = Run("setup.exe", windows.Scratch(), &status);
-    // Closed by the test as a user closes it, before anything was installed: cancelled.
-    EXPECT_EQ(status, 1u);
-    EXPECT_TRUE(Arguments(lines).empty());
-    EXPECT_EQ(Field(lines, "Mode"), "install");
-    EXPECT_EQ(Field(lines, "Title"), "Tarnwick 2000");
-    EXPECT_EQ(Field(lines, "SourceDir"), windows.Scratch());
-    const auto work = Field(lines, "WorkDir");
-    char windowsDir[MAX_PATH];
-    GetWindowsDirectoryA(windowsDir, MAX_PATH);
-    EXPECT_EQ(work.rfind(std::string(windowsDir) + "\\Temp\\twk2000_", 0), 0u) << work;
-    EXPECT_EQ(Field(lines, "SegTempDir"), std::string(windowsDir) + "\\Temp\\");
+// Without arguments the media are where setup was started when that folder holds disk.001,
+// else in setup.exe's own folder (started from Explorer, Start > Run or a prompt elsewhere).
+TEST_F(SetupEntryTest, NoArgumentsTakesTheStartFolderOrTheProgramsOwn) {
+    const std::string program = SetupProgram();
+    const std::string programFolder = program.substr(0, program.find_last_of('\\') + 1);
+    const std::string withMedia = windows.Scratch() + "media\\";
+    windows.CreateDirectories(withMedia);
+    windows.WriteFileBytes(withMedia + "disk.001", std::string("segment"));
+    const struct {
+        std::string start;
+        std::string source;
+    } cases[] = {{withMedia, withMedia}, {windows.Scratch(), programFolder}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        DWORD status = 99;
+        const auto lines = Run("setup.exe", c.start, &status);
+        // Closed by the test as a user closes it, before anything was installed: cancelled.
+        EXPECT_EQ(status, 1u);
+        EXPECT_TRUE(Arguments(lines).empty());
+        EXPECT_EQ(Field(lines, "Mode"), "install");
+        EXPECT_EQ(Field(lines, "Title"), "Tarnwick 2000");
+        EXPECT_EQ(Field(lines, "SourceDir"), c.source);
+        const auto work = Field(lines, "WorkDir");
+        char windowsDir[MAX_PATH];
+        GetWindowsDirectoryA(windowsDir, MAX_PATH);
+        EXPECT_EQ(work.rfind(std::string(windowsDir) + "\\Temp\\twk2000_", 0), 0u) << work;
+        EXPECT_EQ(Field(lines, "SegTempDir"), std::string(windowsDir) + "\\Temp\\");
+    }
 }
 
 // The uninstall command of a registration: the title's words, joined with single blanks,

@@ -159,6 +159,16 @@ TEST_F(SetupFrontEndTest, MissingSegmentWithNobodyToAskFailsAndLeavesNoWorkspace
     EXPECT_TRUE(Workspaces().empty());
 }
 
+// Started in another folder (Start > Run D:\setup.exe, or a prompt elsewhere): the current
+// folder holds no disk.001, so the media are read beside the program on D:.
+TEST_F(SetupFrontEndTest, StartedElsewhereReadsTheMediaBesideTheProgram) {
+    const auto r = Setup("--media " + Quote(media) + " --cd 'C:\\' --until licence");
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "CurrentDir: C:\\\nSourceDir: D:\\\n")) << r.Output;
+    EXPECT_FALSE(Contains(r.Output, "Please Insert Disk")) << r.Output;
+    EXPECT_TRUE(Contains(r.Output, "== Page 1 (Page2): License Agreement\n")) << r.Output;
+}
+
 TEST_F(SetupFrontEndTest, FolderArgumentAndUninstallFolder) {
     auto r = Setup("--cd 'C:\\' -- 'D:\\setup files\\'");
     EXPECT_TRUE(Contains(r.Output, "Argument: D:\\setup files\\\n")) << r.Output;
@@ -498,7 +508,7 @@ TEST_F(SetupFrontEndTest, SilentInstallLeavesWhatTheWizardLeavesAndTheQuietComma
           "ini C:\\WINDOWS\\SAMPLE.INI ([Settings] Theme=Blue)",
           "registry HKEY_CURRENT_USER\\Software\\Sample Software\\Sample\\Window (Width=640)",
           "registered HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\currentversion\\uninstall\\Tarnwick Sample "
-          "Application 1.0 (\"" + installed + "setup.exe\" /S Tarnwick Sample Application 1.0)",
+          "Application 1.0 (\"" + installed + "setup.exe\" /S \"Tarnwick Sample Application 1.0\")",
           "result 0 (success)"})
         EXPECT_TRUE(HasLine(lines, line)) << line << "\n" << ReadAll(root / "c" / "setup.log");
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
@@ -508,7 +518,7 @@ TEST_F(SetupFrontEndTest, SilentInstallLeavesWhatTheWizardLeavesAndTheQuietComma
     // The quiet command of the list of installed software, started elsewhere.
     const std::string title = "Tarnwick Sample Application 1.0";
     const auto quiet = RegistryString(root, kUninstallKeyLine + title, "QuietUninstallString");
-    ASSERT_EQ(quiet, "\"" + installed + "setup.exe\" /S " + title);
+    ASSERT_EQ(quiet, "\"" + installed + "setup.exe\" /S \"" + title + "\"");
     r = Setup("--cd 'C:\\' --" + ArgumentsOf(quiet) + " '/LOG=C:\\uninstall.log'");
     EXPECT_EQ(r.Status, 2) << "a switch after the title is part of the title\n" << r.Output;
     r = Setup("--cd 'C:\\' -- '/LOG=C:\\uninstall.log'" + ArgumentsOf(quiet));

@@ -78,8 +78,8 @@ TEST_F(VerifyTest, TheExampleRoundTripIsCleanAndListsWhatWasMadeAndKept) {
              "  ini  C:\\WINDOWS\\SAMPLEAPP.INI  [Paths] Data=C:\\Program Files\\Tarnwick Sample\\data\n",
              "  value  HKEY_CURRENT_USER\\Software\\Sample Software\\Sample\\Window\\\\Width  = 640\n",
              "  registration  HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarnwick Sample "
-             "Application 1.0\\\\QuietUninstallString  = \"C:\\Program Files\\Tarnwick Sample\\setup.exe\" /S Tarnwick "
-             "Sample Application 1.0\n",
+             "Application 1.0\\\\QuietUninstallString  = \"C:\\Program Files\\Tarnwick Sample\\setup.exe\" /S \"Tarnwick "
+             "Sample Application 1.0\"\n",
              // Files below the Windows folder: a silent uninstall answers No, so they stay.
              "kept by the uninstall on purpose (4):\n  file  C:\\WINDOWS\\SAMPLE.INI  may be used by Windows\n",
              "  file  C:\\WINDOWS\\System\\SAMPLEHK.DLL  may be used by Windows\n",

@@ -14,6 +14,7 @@
 #include "install/UninstallLog.h"
 #include "platform/PathText.h"
 #include "platform/Platform.h"
+#include "startup/CommandLine.h"
 #include "startup/InstallPlan.h"
 #include "startup/RunMode.h"
 #include "startup/SetupLog.h"
@@ -32,8 +33,8 @@ std::string ReadValue(RootKey root, const std::string& path, const std::string& 
 // One plan that meets most rules of the log at once: ordinary folders, a directory entry,
 // files for System and Fonts, a directory entry that is the System folder, an existing
 // folder below the Windows directory, one destination twice, a nested group with the
-// desktop group, INI and registry entries with commas and an empty value name, and entries
-// that cannot be carried out.
+// desktop group, a shortcut entry without group (its own shortcuts only), INI and registry
+// entries with commas and an empty value name, and entries that cannot be carried out.
 TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
     const auto helpFolder = windowsDir + "\\TwkHelpTest\\";
     windows.CreateDirectories(helpFolder);  // exists before the run, like C:\WINDOWS\Help
@@ -45,6 +46,7 @@ TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
         Remember(windowsDir + name);
     for (const auto& base : {startMenu, desktop, programs}) RememberTree(base + "TwkTest Vendor");
     for (const auto& base : {startMenu, desktop}) Remember(base + "Viewer.lnk");
+    for (const auto& base : {startMenu, desktop, quickLaunch}) Remember(base + "Broken.lnk");
 
     Stage("C:\\app\\viewer.exe", "viewer program");
     Stage("C:\\app\\help\\viewer.hlp", "help");
@@ -102,6 +104,9 @@ TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
                               "<SD>Viewer.lnk=",
                               "<SD>TwkTest Vendor\\Viewer\\Viewer.lnk=",
                               "<SP>TwkTest Vendor\\Viewer\\Viewer.lnk=",
+                              "<SM>Broken.lnk=",
+                              "<SD>Broken.lnk=",
+                              "<Q>Broken.lnk=",
                               "<W>\\TWKTEST.INI=",
                               "[Folder]",
                               "<I>Data\\=",
@@ -138,12 +143,15 @@ TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
     EXPECT_TRUE(windows.Exists(installDir + "Data\\"));
     EXPECT_FALSE(windows.Exists(startup::WorkDir));
 
-    // Shortcuts: the group on the desktop and in the Programs menu, the two single ones.
+    // Shortcuts: the group on the desktop and in the Programs menu, the two single ones; the
+    // entry without group has its own shortcuts and no group part.
     EXPECT_TRUE(windows.Exists(desktop + "TwkTest Vendor\\Viewer\\Viewer.lnk"));
     EXPECT_TRUE(windows.Exists(programs + "TwkTest Vendor\\Viewer\\Viewer.lnk"));
     EXPECT_FALSE(windows.Exists(startMenu + "TwkTest Vendor\\Viewer\\Viewer.lnk"));
     EXPECT_TRUE(windows.Exists(startMenu + "Viewer.lnk"));
     EXPECT_TRUE(windows.Exists(desktop + "Viewer.lnk"));
+    EXPECT_TRUE(windows.Exists(startMenu + "Broken.lnk"));
+    EXPECT_TRUE(windows.Exists(desktop + "Broken.lnk"));
     EXPECT_FALSE(windows.Exists(programs + "Broken.lnk"));
     EXPECT_FALSE(windows.Exists(programs + "\\Broken.lnk"));
 
@@ -153,14 +161,14 @@ TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
     EXPECT_EQ(ReadValue(RootKey::CurrentUser, "Software\\TwkTest\\Settings", ""), "default value");
     EXPECT_EQ(ReadValue(RootKey::ClassesRoot, ".twktest\\Shell", ""), "TwkTest.Document");
     EXPECT_FALSE(platform::Reg().KeyExists(RootKey::CurrentUser, ".twktest")) << "not cut down below HKCU";
-    EXPECT_EQ(page.Skipped.size(), 4u);  // the shortcut without group, three INI/registry entries
+    EXPECT_EQ(page.Skipped.size(), 3u);  // three INI/registry entries
     for (const auto& message : page.Skipped) EXPECT_NE(message.find("skipped"), std::string::npos) << message;
 
     // Registration with the quoted program path.
     const std::string key = std::string(startup::kUninstallKey) + choices.Title;
     EXPECT_EQ(ReadValue(RootKey::LocalMachine, key, "DisplayName"), choices.Title);
     EXPECT_EQ(ReadValue(RootKey::LocalMachine, key, "UninstallString"),
-              "\"" + installDir + "setup.exe\" Tarnwick Test Viewer");
+              "\"" + installDir + "setup.exe\" \"Tarnwick Test Viewer\"");
     // Without publisher and version in the script, neither is registered.
     auto entry = platform::Reg().OpenKey(RootKey::LocalMachine, key, false);
     ASSERT_NE(entry, nullptr);
@@ -178,7 +186,7 @@ TEST_F(InstallTest, FullRunLogsEveryChangeInOrder) {
               (std::vector<std::string>{"label 3 Creating Folders", "label 3 Creating Registry Entries",
                                         "label 3 Creating Uninstaller", "label 3 Finished"}));
     EXPECT_EQ(page.Events.back(), "finish page");
-    EXPECT_EQ(page.Labels[2], "Folders: Viewer");
+    EXPECT_EQ(page.Labels[2], "Folders: Broken");
     EXPECT_EQ(page.EventsStarting("label 1 Creating Directories .. ").size(), 2u);
     EXPECT_EQ(page.EventsStarting("label 1 Installing : readme.txt").size(), 2u);
 
@@ -432,6 +440,71 @@ TEST_F(InstallTest, SourceWithoutDriveKeepsItsWholeName) {
     for (const auto& c : cases) EXPECT_EQ(startup::PathBelowDrive(c.path), c.below) << c.path;
 }
 
+// [Desktop] entries as authors write them: a program without path prefix is a name in the
+// installation directory; an entry without group folder keeps its own shortcuts and has no
+// group; one without program is skipped with a message, and its shortcuts are not made.
+TEST_F(InstallTest, ShortcutEntriesWithoutPrefixOrGroup) {
+    struct Recorder : startup::SetupLog {
+        std::vector<std::string> Lines;
+        void Record(const std::string& action, const std::string& subject, const std::string& detail) override {
+            Lines.push_back(action + "|" + subject + "|" + detail);
+        }
+    } recorder;
+    startup::ScopedSetupLog scope(recorder);
+    RememberTree(programs + "TwkTest Vendor");
+    struct Case {
+        std::string Entry;
+        std::vector<bool> Rows;           // Start menu, desktop, Quick Launch
+        std::vector<std::string> Links;   // the shortcuts made (markers of Expand)
+        std::string Target;               // what they start; empty: the entry is skipped
+    };
+    const Case cases[] = {
+        {"Readme,README.TXT,,X,,C:\\app\\README.TXT,,", {false, true, false}, {"<SD>Readme.lnk"}, "<I>README.TXT"},
+        {"Manual,\\docs\\manual.txt,X,,,C:\\app\\docs\\manual.txt,,", {true, false, false}, {"<SM>Manual.lnk"},
+         "<I>docs\\manual.txt"},
+        {"Viewer,<InstallDir>\\viewer.exe,X,,,C:\\app\\viewer.exe,TwkTest Vendor,", {true, false, false},
+         {"<SM>Viewer.lnk", "<SP>TwkTest Vendor\\Viewer.lnk"}, "<I>viewer.exe"},
+        {"Nothing,,X,X,,C:\\app\\viewer.exe,TwkTest Vendor,", {true, true, false}, {}, ""},
+    };
+    startup::DesktopEntries.clear();
+    choices.ShortcutRows.clear();
+    for (const auto& c : cases) {
+        startup::DesktopEntries.push_back(c.Entry);
+        choices.ShortcutRows.insert(choices.ShortcutRows.end(), c.Rows.begin(), c.Rows.end());
+        const auto name = c.Entry.substr(0, c.Entry.find(','));
+        for (const auto& base : {startMenu, desktop, quickLaunch}) Remember(base + name + ".lnk");
+    }
+    Stage("C:\\app\\viewer.exe", "viewer program");
+    Stage("C:\\app\\README.TXT", "read me");
+    Stage("C:\\app\\docs\\manual.txt", "manual");
+    Plan({"Installation Directory,C:\\app\\viewer.exe", "Installation Directory,C:\\app\\README.TXT",
+          "Installation Directory,docs,C:\\app\\docs\\manual.txt"});
+    ASSERT_TRUE(Run().Completed);
+
+    const auto logged = LogLines();
+    const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Entry);
+        const auto name = c.Entry.substr(0, c.Entry.find(','));
+        for (const auto& link : c.Links) {
+            EXPECT_TRUE(windows.Exists(Expand(link))) << link;
+            EXPECT_TRUE(has(recorder.Lines, "shortcut|" + Expand(link) + "|" + Expand(c.Target))) << link;
+            EXPECT_TRUE(has(logged, Expand(link) + "=")) << link;
+        }
+        if (c.Target.empty())
+            for (const auto& folder : {startMenu, desktop, programs + "TwkTest Vendor\\"})
+                EXPECT_FALSE(windows.Exists(folder + name + ".lnk")) << folder;
+        const bool skipped = std::any_of(page.Skipped.begin(), page.Skipped.end(),
+                                         [&](const std::string& m) { return m.find("\"" + c.Entry + "\"") != std::string::npos; });
+        EXPECT_EQ(skipped, c.Target.empty());
+    }
+    // No group part for the entries without one: no shortcut straight in the Programs folder.
+    EXPECT_FALSE(windows.Exists(programs + "Readme.lnk"));
+    EXPECT_FALSE(windows.Exists(programs + "Manual.lnk"));
+}
+
 TEST_F(InstallTest, PlanEntryWithoutFolderStopsTheRun) {
     Stage("bare.txt", "x");
     Plan({"bare.txt"});
@@ -536,8 +609,8 @@ TEST_F(InstallTest, RegistrationCarriesTheValuesOfTheWindowsList) {
     auto entry = platform::Reg().OpenKey(RootKey::LocalMachine, std::string(startup::kUninstallKey) + choices.Title, false);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->ReadString("DisplayName"), choices.Title);
-    EXPECT_EQ(entry->ReadString("UninstallString"), "\"" + installDir + "setup.exe\" Tarnwick Test Viewer 2.5");
-    EXPECT_EQ(entry->ReadString("QuietUninstallString"), "\"" + installDir + "setup.exe\" /S Tarnwick Test Viewer 2.5");
+    EXPECT_EQ(entry->ReadString("UninstallString"), "\"" + installDir + "setup.exe\" \"Tarnwick Test Viewer 2.5\"");
+    EXPECT_EQ(entry->ReadString("QuietUninstallString"), "\"" + installDir + "setup.exe\" /S \"Tarnwick Test Viewer 2.5\"");
     EXPECT_EQ(entry->ReadString("DisplayIcon"), installDir + "setup.exe");
     EXPECT_EQ(entry->ReadString("InstallLocation"), installDir);
     EXPECT_EQ(entry->ReadInteger("EstimatedSize"), std::optional<uint32_t>(7));
@@ -558,22 +631,43 @@ TEST(RegisterUninstallText, DatesAndCommands) {
     EXPECT_EQ(InstallDateText(1999, 12, 31), "19991231");
     // A title that begins with the switch's own text stays whole after the switch.
     EXPECT_EQ(QuietUninstallCommand("C:\\Program Files\\Viewer", "/S Viewer"),
-              "\"C:\\Program Files\\Viewer\\setup.exe\" /S /S Viewer");
+              "\"C:\\Program Files\\Viewer\\setup.exe\" /S \"/S Viewer\"");
 }
 
-// The registration that the run writes leads uninstall mode back to the installation.
+// The registration that the run writes leads uninstall mode back to the installation: its
+// two commands, split as the program splits a command line, name it again whatever blanks
+// and quotes the title holds.
 TEST_F(InstallTest, RegistrationLeadsTheUninstallerToItsDirectory) {
-    choices.Title = "Tarnwick Test Viewer 1.0";
-    Plan({});
-    ASSERT_TRUE(Run().Completed);
     const auto before = platform::Files().GetCurrentDirectory();
-    startup::EnterUninstallFolder({"Tarnwick", "Test", "Viewer", "1.0"});
-    EXPECT_TRUE(SameFileName(platform::Files().GetCurrentDirectory() + "\\", installDir))
-        << platform::Files().GetCurrentDirectory();
-    EXPECT_TRUE(startup::DecideRunMode({"Tarnwick", "Test", "Viewer", "1.0"}));
-    platform::Files().SetCurrentDirectory(before);
+    int installation = 0;
+    for (const std::string title : {"Tarnwick Test Viewer 1.0", "Tarnwick  Test \"Pro\"", "/S Viewer"}) {
+        SCOPED_TRACE(title);
+        choices.Title = title;
+        // Each installation in a folder of its own.
+        installDir = windows.Scratch() + "Viewer App " + std::to_string(++installation) + "\\";
+        startup::Main_Dir = installDir;
+        Plan({});
+        ASSERT_TRUE(Run().Completed) << (page.Failures.empty() ? "" : page.Failures.back());
+        auto key = platform::Reg().OpenKey(RootKey::LocalMachine, std::string(startup::kUninstallKey) + title, false);
+        ASSERT_NE(key, nullptr);
+        for (const char* value : {"UninstallString", "QuietUninstallString"}) {
+            const auto command = startup::ParseStartCommand(startup::SplitCommandLine(key->ReadString(value)));
+            EXPECT_EQ(command.Registration, title) << value;
+            EXPECT_EQ(command.Switches.Silent, std::string(value) == "QuietUninstallString");
+            platform::Files().SetCurrentDirectory(before);
+            EXPECT_TRUE(startup::DecideRunMode(command)) << value;
+            EXPECT_TRUE(SameFileName(platform::Files().GetCurrentDirectory() + "\\", installDir))
+                << platform::Files().GetCurrentDirectory();
+        }
+        key.reset();
+        platform::Files().SetCurrentDirectory(before);
+        platform::Reg().DeleteKey(RootKey::LocalMachine, std::string(startup::kUninstallKey) + title);
+        windows.CreateDirectories(startup::WorkDir);
+        Stage("C:\\setup.exe", "setup program");
+    }
     // A title with a backslash of its own still finds the folder of the program.
-    EXPECT_EQ(UninstallCommand("C:\\Program Files\\Viewer\\", "A\\B"), "\"C:\\Program Files\\Viewer\\setup.exe\" A\\B");
+    EXPECT_EQ(UninstallCommand("C:\\Program Files\\Viewer\\", "A\\B"), "\"C:\\Program Files\\Viewer\\setup.exe\" \"A\\B\"");
+    EXPECT_EQ(QuotedTitle("say \"hi\""), "\"say \"\"hi\"\"\"");
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(SampleAppInstall, InstallsFilesLogShortcutsIniAndRegistry) {
                                                 std::string(startup::kUninstallKey) + choices.Title, false);
     ASSERT_NE(registration, nullptr);
     EXPECT_EQ(registration->ReadString("UninstallString"),
-              "\"" + installDir + "setup.exe\" Tarnwick Sample Application 1.0");
+              "\"" + installDir + "setup.exe\" \"Tarnwick Sample Application 1.0\"");
 
     // The progress: 15 plan lines twice, 3 shortcut entries, 4 INI/registry entries and one
     // Autoexec line; one step per plan entry (18 with the setup files), shortcut and entry.

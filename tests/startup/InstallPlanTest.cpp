@@ -107,8 +107,13 @@ TEST_F(InstallPlanTest, PrefixedPathsResolve) {
         {"<Windows>\\Fonts\\c.ttf", w + "\\Fonts\\c.ttf"},
         {"<Root>\\autoexec.bat", d + "autoexec.bat"},
         {"", m},
-        {"prog.exe", m},
-        {"<installdir>\\prog.exe", m},
+        // Without a prefix: a name in the installation directory, or a full path as it is.
+        {"prog.exe", m + "prog.exe"},
+        {"README.TXT", m + "README.TXT"},
+        {"\\docs\\manual.txt", m + "docs\\manual.txt"},
+        {"<installdir>\\prog.exe", m + "<installdir>\\prog.exe"},
+        {"E:\\tools\\x.exe", "E:\\tools\\x.exe"},
+        {"\\\\server\\share\\x.exe", "\\\\server\\share\\x.exe"},
         {"<InstallDir>\\<Root>\\x", d + "x"},
         {"<Root>\\<InstallDir>\\x", d + "<InstallDir>\\x"},
     };

@@ -3,6 +3,7 @@
 
 #include "StartupTestSupport.h"
 #include "platform/Exceptions.h"
+#include "startup/CommandLine.h"
 #include "startup/RunMode.h"
 
 namespace tarnwick::startup {
@@ -35,27 +36,27 @@ protected:
 };
 
 TEST_F(RunModeTest, NoArgumentsDecidesByTheCurrentFolder) {
-    EXPECT_FALSE(DecideRunMode({}));
+    EXPECT_FALSE(DecideRunMode(ParseStartCommand({})));
     EXPECT_FALSE(UninstallMode);
     EXPECT_EQ(ApplicationTitle, "Tarnwick 2000");
     EXPECT_EQ(Current(), start);
 
     ASSERT_TRUE(platform::Files().SetCurrentDirectory(app));
-    EXPECT_TRUE(DecideRunMode({}));
+    EXPECT_TRUE(DecideRunMode(ParseStartCommand({})));
     EXPECT_TRUE(UninstallMode);
     EXPECT_EQ(ApplicationTitle, "TWK2000 - Uninstaller");
 }
 
 TEST_F(RunModeTest, RegistrationLeadsToTheInstallationDirectory) {
     Register("Tarnwick Test App", app + "\\setup.exe Tarnwick Test App");
-    EXPECT_TRUE(DecideRunMode({"Tarnwick", "Test", "App"}));
+    EXPECT_TRUE(DecideRunMode(ParseStartCommand({"Tarnwick", "Test", "App"})));
     EXPECT_EQ(Current(), app);
     EXPECT_EQ(ApplicationTitle, "TWK2000 - Uninstaller");
 
     // The program path quoted, as Windows needs it when the folder holds blanks.
     ASSERT_TRUE(platform::Files().SetCurrentDirectory(start));
     Register("Tarnwick Quoted App", "\"" + app + "\\setup.exe\" Tarnwick Quoted App");
-    EXPECT_TRUE(DecideRunMode({"Tarnwick", "Quoted", "App"}));
+    EXPECT_TRUE(DecideRunMode(ParseStartCommand({"Tarnwick", "Quoted", "App"})));
     EXPECT_EQ(Current(), app);
 }
 
@@ -87,10 +88,46 @@ TEST_F(RunModeTest, RegistrationsThatLeadNowhereKeepTheCurrentFolder) {
         {windows.Scratch() + "Media\\"},  // a source folder, not a title
     };
     for (const auto& args : cases) {
-        EXPECT_FALSE(DecideRunMode(args)) << JoinArguments(args);
+        EXPECT_FALSE(DecideRunMode(ParseStartCommand(args))) << JoinArguments(args);
         EXPECT_EQ(Current(), start) << JoinArguments(args);
         EXPECT_EQ(ApplicationTitle, "Tarnwick 2000");
     }
+}
+
+// A registration is found however the title's blanks and quotes were split on the way: runs
+// of blanks and tabs count as one blank, quotes not at all, letter case not at all.
+TEST_F(RunModeTest, TitlesMatchHoweverTheirBlanksAndQuotesWereSplit) {
+    const std::string pro = "Tarnwick  Sample \"Pro\"";
+    Register(pro, "\"" + app + "\\setup.exe\" x");
+    Register("Viewer 1.0", "\"" + app + "\\setup.exe\" Viewer 1.0");
+    const struct {
+        const char* line;  // as Windows hands it over, program name first
+        std::string registration;
+        bool silent = false;
+    } cases[] = {
+        {"setup.exe \"Tarnwick  Sample \"\"Pro\"\"\"", pro},  // quoted as the registration quotes it
+        {"setup.exe /S \"Tarnwick  Sample \"\"Pro\"\"\"", pro, true},
+        {"setup.exe Tarnwick Sample Pro", pro},
+        {"setup.exe Tarnwick  Sample \"Pro\"", pro},
+        {"setup.exe\tTarnwick\t\tSample \"Pro\"\t", pro},
+        {"setup.exe \"tarnwick sample\" PRO", pro},
+        {"setup.exe Viewer 1.0", "Viewer 1.0"},
+        {"setup.exe \"Viewer\t1.0\"", "Viewer 1.0"},
+        {"setup.exe Tarnwick SamplePro", ""},
+        {"setup.exe Tarnwick Sample", ""},
+        {"setup.exe \"", ""},
+        {"setup.exe \"D:\\setup files\\\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto command = ParseStartCommand(SplitCommandLine(c.line));
+        EXPECT_EQ(command.Registration, c.registration);
+        EXPECT_EQ(command.Switches.Silent, c.silent);
+        ASSERT_TRUE(platform::Files().SetCurrentDirectory(start));
+        EXPECT_EQ(DecideRunMode(command), !c.registration.empty());
+        EXPECT_EQ(Current(), c.registration.empty() ? start : app);
+    }
+    EXPECT_EQ(TitleForMatching(" \"A\"\t\t B  \"\" C "), "A B C");
 }
 
 TEST_F(RunModeTest, ValueOfAnotherTypeIsNotCaught) {
@@ -98,13 +135,13 @@ TEST_F(RunModeTest, ValueOfAnotherTypeIsNotCaught) {
     ASSERT_TRUE(key);
     key->WriteInteger(kUninstallStringValue, 7);
     registered.push_back("Tarnwick Number");
-    EXPECT_THROW(DecideRunMode({"Tarnwick", "Number"}), ERegistryException);
+    EXPECT_THROW(DecideRunMode(ParseStartCommand({"Tarnwick", "Number"})), ERegistryException);
     EXPECT_EQ(Current(), start);
 }
 
 TEST_F(RunModeTest, UninstallLogMustBeAFile) {
     windows.CreateDirectories(start + "\\" + kUninstallLogName);
-    EXPECT_FALSE(DecideRunMode({}));
+    EXPECT_FALSE(DecideRunMode(ParseStartCommand({})));
 }
 
 }  // namespace

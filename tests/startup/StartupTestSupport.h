@@ -25,6 +25,7 @@ public:
     void YieldProcessor() override { inner_.YieldProcessor(); }
     bool SetPrivilege(const std::string& name, bool enable) override { return inner_.SetPrivilege(name, enable); }
     bool ExitWindowsEx(uint32_t flags) override { return inner_.ExitWindowsEx(flags); }
+    std::string ProgramPath() override { return inner_.ProgramPath(); }
 
 private:
     platform::System& inner_;

@@ -5,6 +5,7 @@
 
 #include "StartupTestSupport.h"
 #include "startup/Workspace.h"
+#include "platform/PathText.h"
 #include "utilities/ShellUtils.h"
 
 namespace tarnwick::startup {
@@ -15,6 +16,8 @@ protected:
     void SetUp() override {
         media = windows.Scratch() + "Media";
         windows.CreateDirectories(media);
+        // Started from the media: the current folder holds the first segment.
+        windows.WriteFileBytes(media + "\\" + kFirstSegmentName, "segment");
         ASSERT_TRUE(platform::Files().SetCurrentDirectory(media));
         FillLists();
     }
@@ -35,7 +38,7 @@ protected:
     static void InitAt(const CommandLine& args, int hour, int minute, int second, int day = 16) {
         platform::ScopedBackend clock(
             std::make_unique<test::FixedClockBackend>(platform::Current(), platform::LocalTime{2026, 12, day, hour, minute, second}));
-        InitWorkspace(args);
+        InitWorkspace(ParseStartCommand(args));
     }
 
     std::string media;
@@ -63,7 +66,7 @@ TEST_F(WorkspaceTest, SameTimeOfDayGivesTheSameWorkDir) {
 
 TEST_F(WorkspaceTest, TheRealClockStampsTheWorkDir) {
     const auto before = WorkspaceStamp();
-    InitWorkspace({});
+    InitWorkspace(ParseStartCommand({}));
     const auto after = WorkspaceStamp();
     ASSERT_EQ(before.size(), 6u);
     const auto stamp = WorkDir.substr(WorkDir.size() - 7, 6);
@@ -72,7 +75,7 @@ TEST_F(WorkspaceTest, TheRealClockStampsTheWorkDir) {
 
 TEST_F(WorkspaceTest, ArgumentsThatNameNoFolderKeepTheCurrentOne) {
     for (const CommandLine& args : {CommandLine{"My", "App"}, CommandLine{"C:\\setup\\disk.001"}, CommandLine{"x:y"}}) {
-        InitWorkspace(args);
+        InitWorkspace(ParseStartCommand(args));
         EXPECT_EQ(SourceDir, media + "\\") << JoinArguments(args);
         EXPECT_EQ(platform::Files().GetCurrentDirectory(), media);
     }
@@ -80,7 +83,7 @@ TEST_F(WorkspaceTest, ArgumentsThatNameNoFolderKeepTheCurrentOne) {
 
 TEST_F(WorkspaceTest, FolderArgumentBecomesSourceDirAsWritten) {
     windows.CreateDirectories(windows.Scratch() + "setup files");
-    InitWorkspace({windows.Scratch() + "setup", "files\\"});
+    InitWorkspace(ParseStartCommand({windows.Scratch() + "setup", "files\\"}));
     EXPECT_EQ(SourceDir, windows.Scratch() + "setup files\\");
     EXPECT_EQ(platform::Files().GetCurrentDirectory(), windows.Scratch() + "setup files");
 }
@@ -88,10 +91,10 @@ TEST_F(WorkspaceTest, FolderArgumentBecomesSourceDirAsWritten) {
 #ifndef _WIN32
 TEST_F(WorkspaceTest, DriveArgumentKeepsItsForm) {
     std::filesystem::create_directories(windows.Root() / "d" / "x");
-    InitWorkspace({"D:"});
+    InitWorkspace(ParseStartCommand({"D:"}));
     EXPECT_EQ(SourceDir, "D:");
     EXPECT_EQ(platform::Files().GetCurrentDirectory().substr(0, 2), "D:");
-    InitWorkspace({"D:\\x\\"});
+    InitWorkspace(ParseStartCommand({"D:\\x\\"}));
     EXPECT_EQ(SourceDir, "D:\\x\\");
     EXPECT_EQ(platform::Files().GetCurrentDirectory(), "D:\\x");
 }
@@ -114,11 +117,58 @@ TEST_F(WorkspaceTest, FolderThatCannotBeEnteredIsReportedAfterEverythingIsSet) {
 
 TEST_F(WorkspaceTest, UninstallModeUsesOneFolderForAll) {
     UninstallMode = true;
-    InitWorkspace({"My", "App"});
+    InitWorkspace(ParseStartCommand({"My", "App"}));
     EXPECT_EQ(SourceDir, media + "\\");
     EXPECT_EQ(WorkDir, SourceDir);
     EXPECT_EQ(SegTempDir, SourceDir);
     EXPECT_TRUE(ListsEmpty());
+}
+
+// Where setup takes the install media from: a folder named on the command line, else the
+// current folder when it holds disk.001, else the folder of the program itself (started
+// from Explorer, Start > Run or a prompt elsewhere), else the current folder.
+TEST_F(WorkspaceTest, SourceFolderFromTheStartFolderOrTheProgramsOwn) {
+    const std::string elsewhere = windows.Scratch() + "Elsewhere";
+    windows.CreateDirectories(elsewhere);
+    windows.CreateDirectories(windows.Scratch() + "Named");
+    enum Source { sCurrent, sProgram, sNamed };
+    struct Case {
+        const char* label;
+        std::string start;
+        std::string program;  // the program's own path, "" when not known; "-": as the platform has it
+        CommandLine args;
+        bool uninstall;
+        Source source;
+    };
+    const std::string platformsOwn = "-";
+    const Case cases[] = {
+        {"started in the media folder", media, platformsOwn, {}, false, sCurrent},
+        {"started elsewhere", elsewhere, platformsOwn, {}, false, sProgram},
+        {"started elsewhere with a title that names nothing", elsewhere, platformsOwn, {"My", "App"}, false, sProgram},
+        {"a folder named", elsewhere, platformsOwn, {windows.Scratch() + "Named\\"}, false, sNamed},
+        {"uninstall mode", elsewhere, platformsOwn, {}, true, sCurrent},
+#ifndef _WIN32
+        {"the program on the media drive", elsewhere, "D:\\setup.exe", {}, false, sProgram},
+        {"the program's path not known", elsewhere, "", {}, false, sCurrent},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+#ifndef _WIN32
+        platform::SetHostProgramPath(c.program == platformsOwn ? "C:\\Media Drive\\setup.exe" : c.program);
+#endif
+        ASSERT_TRUE(platform::Files().SetCurrentDirectory(c.start));
+        UninstallMode = c.uninstall;
+        InitWorkspace(ParseStartCommand(c.args));
+        const std::string expected = c.source == sCurrent   ? c.start + "\\"
+                                     : c.source == sNamed ? c.args.front()
+                                                          : FolderPart(platform::Sys().ProgramPath());
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(SourceDir, expected);
+    }
+#ifndef _WIN32
+    platform::SetHostProgramPath("");
+#endif
 }
 
 TEST_F(WorkspaceTest, ReleaseEmptiesEveryList) {

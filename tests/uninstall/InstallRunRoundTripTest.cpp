@@ -77,12 +77,10 @@ TEST_F(InstallRunRoundTrip, SampleApplicationInstalledAndRemovedAgain) {
     const auto command = uninstall::RegisteredUninstallCommand(choices.Title);
     ASSERT_EQ(command.front(), '"');
     ASSERT_TRUE(platform::Files().SetCurrentDirectory(utilities::WindowsDir()));
-    startup::CommandLine args;
-    std::string rest = command.substr(command.find("\" ") + 2);
-    while (!rest.empty()) args.push_back(utilities::SplitFirst(rest, ' '));
-    ASSERT_TRUE(startup::DecideRunMode(args));
-    startup::InitWorkspace(args);
-    const auto start = uninstall::StartUninstallMode(args);
+    const auto started = startup::ParseStartCommand(startup::SplitCommandLine(command));
+    ASSERT_TRUE(startup::DecideRunMode(started));
+    startup::InitWorkspace(started);
+    const auto start = uninstall::StartUninstallMode(started);
     ASSERT_TRUE(start.RemoveOffered);
     EXPECT_EQ(start.TextInfo1, choices.Title);
     EXPECT_EQ(start.Target.WorkDir, installDir);

@@ -98,9 +98,10 @@ protected:
     // runs what its self-removal script would do.
     uninstall::UninstallResult Uninstall(const std::string& title, std::deque<TConfirmAnswer> answers = {}) {
         EXPECT_TRUE(platform::Files().SetCurrentDirectory(w));
-        startup::CommandLine args;
+        startup::CommandLine words;
         std::string rest = title;
-        while (!rest.empty()) args.push_back(utilities::SplitFirst(rest, ' '));
+        while (!rest.empty()) words.push_back(utilities::SplitFirst(rest, ' '));
+        const auto args = startup::ParseStartCommand(words);
         EXPECT_TRUE(startup::DecideRunMode(args));
         startup::InitWorkspace(args);
         const auto start = uninstall::StartUninstallMode(args);
@@ -266,8 +267,8 @@ TEST_F(OwnershipTest, ALogTitledAfterAnotherProgramLeavesItsRegistration) {
     platform::Profiles().WriteString(install::UninstallLog::InDirectory(dir).File(), "Name", "Title", "Other 2.0");
     // Started in the installation directory, as from its own setup.exe.
     ASSERT_TRUE(platform::Files().SetCurrentDirectory(dir));
-    startup::InitWorkspace({});
-    const auto start = uninstall::StartUninstallMode({});
+    startup::InitWorkspace(startup::ParseStartCommand({}));
+    const auto start = uninstall::StartUninstallMode(startup::ParseStartCommand({}));
     ASSERT_EQ(start.Target.Title, "Other 2.0");
     const auto result = uninstall::removeClick(page, start.Target);
     EXPECT_FALSE(result.RegistrationDeleted);

@@ -55,9 +55,10 @@ TEST_F(RoundTripTest, StartedInTheInstallationDirectoryRemovesEverythingItInstal
     const auto installed = ListRoot(windows.Root());
 
     ASSERT_TRUE(platform::Files().SetCurrentDirectory(viewer.InstallDir));
-    ASSERT_TRUE(startup::DecideRunMode({}));
-    startup::InitWorkspace({});
-    const auto start = uninstall::StartUninstallMode({});
+    const auto noArguments = startup::ParseStartCommand({});
+    ASSERT_TRUE(startup::DecideRunMode(noArguments));
+    startup::InitWorkspace(noArguments);
+    const auto start = uninstall::StartUninstallMode(noArguments);
     ASSERT_TRUE(start.RemoveOffered);
     EXPECT_EQ(start.TextInfo1, "Viewer 1.0");
 
@@ -101,7 +102,7 @@ TEST_F(RoundTripTest, StartedFromTheListOfInstalledSoftwareRemovesTheSame) {
 
         // Windows starts the registered command from a folder of its own.
         ASSERT_TRUE(platform::Files().SetCurrentDirectory(viewer.Windows));
-        const startup::CommandLine args{"Viewer", "1.0"};
+        const auto args = startup::ParseStartCommand({"Viewer", "1.0"});
         ASSERT_TRUE(startup::DecideRunMode(args));
         startup::InitWorkspace(args);
         const auto start = uninstall::StartUninstallMode(args);

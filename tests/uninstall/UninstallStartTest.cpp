@@ -43,7 +43,7 @@ TEST_F(UninstallStartTest, TitleFromTheLogAndDirectoryFromTheRegistration) {
         MakeLog(viewer, "Viewer 1.0");
         Register("Viewer 1.0", quoted ? "\"" + viewer + "setup.exe\" Viewer 1.0" : viewer + "setup.exe Viewer 1.0");
         StartIn(viewer);
-        const auto start = uninstall::StartUninstallMode({});
+        const auto start = uninstall::StartUninstallMode(startup::ParseStartCommand({}));
         EXPECT_EQ(start.TextInfo1, "Viewer 1.0");
         EXPECT_TRUE(start.RemoveOffered);
         EXPECT_EQ(start.Target.Title, "Viewer 1.0");
@@ -61,7 +61,7 @@ TEST_F(UninstallStartTest, TitleFromTheArgumentsWhenNoLogLiesHere) {
     for (const bool quoted : {false, true}) {
         Register("Viewer 1.0", quoted ? "\"" + viewer + "setup.exe\" Viewer 1.0" : viewer + "setup.exe Viewer 1.0");
         StartIn(elsewhere);
-        const auto target = uninstall::FindInstallation({"Viewer", "1.0"});
+        const auto target = uninstall::FindInstallation(startup::ParseStartCommand({"Viewer", "1.0"}));
         EXPECT_EQ(target.Title, "Viewer 1.0");
         EXPECT_EQ(target.StartDir, elsewhere);
         EXPECT_EQ(target.WorkDir, viewer);
@@ -71,13 +71,13 @@ TEST_F(UninstallStartTest, TitleFromTheArgumentsWhenNoLogLiesHere) {
 TEST_F(UninstallStartTest, WithoutRegistrationTheCurrentDirectoryIsTheInstallation) {
     MakeLog(viewer, "Viewer 1.0");
     StartIn(viewer);
-    const auto target = uninstall::FindInstallation({});
+    const auto target = uninstall::FindInstallation(startup::ParseStartCommand({}));
     EXPECT_EQ(target.Title, "Viewer 1.0");
     EXPECT_EQ(target.WorkDir, viewer);
 
     // A registration without a folder in its command names no directory either.
     Register("Viewer 1.0", "setup.exe Viewer 1.0");
-    EXPECT_EQ(uninstall::FindInstallation({}).WorkDir, viewer);
+    EXPECT_EQ(uninstall::FindInstallation(startup::ParseStartCommand({})).WorkDir, viewer);
 }
 
 TEST_F(UninstallStartTest, TheLogHereWinsOverARegistrationOfTheSameTitleElsewhere) {
@@ -88,7 +88,7 @@ TEST_F(UninstallStartTest, TheLogHereWinsOverARegistrationOfTheSameTitleElsewher
     MakeLog(second, "Viewer 1.0");
     Register("Viewer 1.0", second + "setup.exe Viewer 1.0");
     StartIn(viewer);
-    const auto target = uninstall::FindInstallation({});
+    const auto target = uninstall::FindInstallation(startup::ParseStartCommand({}));
     EXPECT_EQ(target.WorkDir, viewer);
     EXPECT_EQ(target.StartDir, viewer);
 }
@@ -108,7 +108,7 @@ TEST_F(UninstallStartTest, NoTitleAnywhereOffersNoStartAndWritesNoScript) {
         if (c.log) MakeLog(viewer, "");
         Register("Viewer 1.0", viewer + "setup.exe Viewer 1.0");
         StartIn(c.log ? viewer : elsewhere);
-        const auto start = uninstall::StartUninstallMode(c.args);
+        const auto start = uninstall::StartUninstallMode(startup::ParseStartCommand(c.args));
         EXPECT_EQ(start.TextInfo1, "No Uninstall Information Found!!");
         EXPECT_FALSE(start.RemoveOffered);
         EXPECT_TRUE(start.Target.Title.empty());

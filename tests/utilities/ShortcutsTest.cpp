@@ -88,6 +88,16 @@ TEST_F(ShortcutsTest, SingleShortcutsBesideTheGroup) {
 
     // Written again: the files are replaced, nothing fails.
     EXPECT_EQ(shortcuts.CreateShortcuts(), 3);
+
+    // Without a group folder only the program's own shortcuts are written, wherever the
+    // group would have gone.
+    TearDown();
+    shortcuts.Folder.clear();
+    shortcuts.FolderDesktop = shortcuts.FolderStartMenu = true;
+    EXPECT_EQ(shortcuts.CreateShortcuts(), 2);
+    EXPECT_TRUE(Has(desktop + Lnk()));
+    EXPECT_TRUE(Has(startMenu + Lnk()));
+    EXPECT_FALSE(Has(programs + Lnk()));
 }
 
 TEST_F(ShortcutsTest, QuickLaunchShortcutNeedsAnExistingFolder) {

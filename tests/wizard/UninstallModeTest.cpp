@@ -66,7 +66,7 @@ protected:
     void StartInInstallDir() {
         ASSERT_TRUE(platform::Files().SetCurrentDirectory(installDir.substr(0, installDir.size() - 1)));
         startup::UninstallMode = true;
-        w = ui::Application().CreateForm<TDisplayScreen>(startup::CommandLine{});
+        w = ui::Application().CreateForm<TDisplayScreen>(startup::StartCommand{});
         w->OnPageShown = [this](int page) { pagesShown.push_back(page); };
         ui::Application().Dispatch([this] { w->Show(); });
     }

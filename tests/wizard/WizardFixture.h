@@ -133,7 +133,7 @@ protected:
     // Creates the wizard as the program entry does (setup.exe started with the media folder
     // as its argument) without showing it.
     wizard::TDisplayScreen* CreateWizard() {
-        w = ui::Application().CreateForm<wizard::TDisplayScreen>(startup::CommandLine{media});
+        w = ui::Application().CreateForm<wizard::TDisplayScreen>(startup::ParseStartCommand({media}));
         return w;
     }
 

@@ -14,30 +14,33 @@ TEST(WizardRules, NextAndBackMoves) {
         int Page;
         bool Folders;  // DisplayDesktopOptions
         int FirstPage;
+        bool NoLicense;
         std::optional<int> Next;
         std::optional<int> Back;
     };
     const Case cases[] = {
-        {wpWelcome, true, 0, wpLicense, std::nullopt},
-        {wpLicense, true, 1, wpDestination, std::nullopt},   // Back stops at the first page
-        {wpLicense, true, 0, wpDestination, wpWelcome},
-        {wpDestination, true, 1, wpFolders, wpLicense},      // the licence page passes itself over
-        {wpDestination, false, 1, wpReady, wpLicense},       // folders page hidden
-        {wpFolders, true, 1, wpReady, wpDestination},
-        {wpReady, true, 1, wpInstall, wpFolders},
-        {wpReady, false, 1, wpInstall, wpDestination},
-        {wpInstall, true, 1, wpFinished, wpReady},
-        {wpFinished, true, 1, wpUninstaller, wpInstall},
-        {wpUninstaller, true, 0, std::nullopt, wpFinished},  // Next does nothing on the last page
-        {wpWelcome, true, 1, wpLicense, std::nullopt},       // below the first page: nothing
+        {wpWelcome, true, 0, false, wpLicense, std::nullopt},
+        {wpLicense, true, 1, false, wpDestination, std::nullopt},   // Back stops at the first page
+        {wpLicense, true, 0, false, wpDestination, wpWelcome},
+        {wpDestination, true, 1, false, wpFolders, wpLicense},
+        {wpDestination, true, 1, true, wpFolders, std::nullopt},    // the passed-over licence page was first
+        {wpDestination, true, 0, true, wpFolders, wpWelcome},       // the welcome page stays reachable
+        {wpDestination, true, 0, false, wpFolders, wpLicense},
+        {wpDestination, false, 1, false, wpReady, wpLicense},       // folders page hidden
+        {wpFolders, true, 1, true, wpReady, wpDestination},
+        {wpReady, true, 1, false, wpInstall, wpFolders},
+        {wpReady, false, 1, false, wpInstall, wpDestination},
+        {wpReady, false, 1, true, wpInstall, wpDestination},
+        {wpInstall, true, 1, false, wpFinished, wpReady},
+        {wpFinished, true, 1, false, wpUninstaller, wpInstall},
+        {wpUninstaller, true, 0, false, std::nullopt, wpFinished},  // Next does nothing on the last page
+        {wpWelcome, true, 1, false, wpLicense, std::nullopt},       // below the first page: nothing
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NextPage(c.Page, c.Folders), c.Next) << "page " << c.Page << " folders " << c.Folders;
-        EXPECT_EQ(BackPage(c.Page, c.FirstPage, c.Folders), c.Back) << "page " << c.Page << " first " << c.FirstPage;
+        EXPECT_EQ(BackPage(c.Page, c.FirstPage, c.Folders, c.NoLicense), c.Back)
+            << "page " << c.Page << " first " << c.FirstPage << " no licence " << c.NoLicense;
     }
-    EXPECT_TRUE(NextBuildsSummary(wpDestination, false));
-    EXPECT_FALSE(NextBuildsSummary(wpDestination, true));
-    EXPECT_FALSE(NextBuildsSummary(wpFolders, false));
     EXPECT_EQ(StartPage(true), wpWelcome);
     EXPECT_EQ(StartPage(false), wpLicense);
     for (int page = 0; page < kPageCount; ++page)
@@ -73,18 +76,34 @@ TEST(WizardRules, FolderRowsThreePerEntryCheckedOnlyByCapitalX) {
     EXPECT_EQ(rows[8].Caption, "Bare");
 }
 
-TEST(WizardRules, SummaryLinesFollowTheTwoFolderChecks) {
-    const std::vector<std::string> head = {"Install To: C:\\Program Files\\App\\", "", "Folders:"};
-    auto expect = head;
-    expect.insert(expect.end(), {"Group: Sample", "Group\\Docs: Manual", ": Bare"});
-    EXPECT_EQ(SummaryLines("C:\\Program Files\\App\\", kDesktop, false, false), expect);
-
-    expect = head;
-    expect.insert(expect.end(), {"Group: Sample", "Group Desktop : Sample", "Group StartMenu : Sample",
-                                 "Group\\Docs: Manual", "Group\\Docs Desktop : Manual", "Group\\Docs StartMenu : Manual",
-                                 ": Bare", " Desktop : Bare", " StartMenu : Bare"});
-    EXPECT_EQ(SummaryLines("C:\\Program Files\\App\\", kDesktop, true, true), expect);
-    EXPECT_EQ(SummaryLines("D:\\X\\", {}, true, false), (std::vector<std::string>{"Install To: D:\\X\\", "", "Folders:"}));
+TEST(WizardRules, SummaryLinesFollowTheChoicesAsTheyStand) {
+    const std::string dir = "C:\\Program Files\\App\\";
+    const std::vector<std::string> head = {"Install To: " + dir, "", "Folders:"};
+    const std::vector<std::string> ungrouped = {"Tool,<InstallDir>\\t.exe,X,,,C:\\app\\t.exe,,t.exe"};
+    struct Case {
+        const char* label;
+        std::vector<std::string> entries;
+        bool startMenuFolder, desktopFolder;
+        std::vector<bool> rows;
+        std::vector<std::string> lines;  // after the head
+    };
+    const Case cases[] = {
+        {"no checks", kDesktop, false, false, {}, {"Group: Sample", "Group\\Docs: Manual"}},
+        {"both folder checks", kDesktop, true, true, {},
+         {"Group: Sample", "Group Desktop : Sample", "Group StartMenu : Sample", "Group\\Docs: Manual",
+          "Group\\Docs Desktop : Manual", "Group\\Docs StartMenu : Manual"}},
+        {"rows as the user set them", kDesktop, false, true, {true, false, true, false, true},
+         {"Group: Sample", "Group Desktop : Sample", "Shortcuts to Sample: StartMenu, Quick Launch",
+          "Group\\Docs: Manual", "Group\\Docs Desktop : Manual", "Shortcuts to Manual: Desktop"}},
+        {"no group folder: shortcuts only", ungrouped, true, true, {true, true, false},
+         {"Shortcuts to Tool: StartMenu, Desktop"}},
+        {"no entries", {}, true, false, {true}, {}},
+    };
+    for (const auto& c : cases) {
+        auto expect = head;
+        expect.insert(expect.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(SummaryLines(dir, c.entries, c.startMenuFolder, c.desktopFolder, c.rows), expect) << c.label;
+    }
 }
 
 TEST(WizardRules, DisplayStylesNameEffectsExactly) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "platform/Platform.h"
 #include "startup/ExitCode.h"
@@ -135,31 +137,40 @@ TEST_F(WizardWindowTest, OpensOnTheLicensePageWithAcceptAndDecline) {
     EXPECT_FALSE(w->Back1->Visible());
 }
 
-TEST_F(WizardWindowTest, LicensePassedOverInBothDirections) {
-    WriteMedia(Script(true), kFilesWithoutLicense);
-    StartWizard();
-    ASSERT_FALSE(startup::ExpandFailed) << w->ExpansionFailure();
-    EXPECT_TRUE(w->NoLicense);
-    EXPECT_EQ(w->Page(), wpWelcome);
-    EXPECT_EQ(w->FirstPage, wpWelcome);
-    ExpectButtons(true, false, false, false, true);
-    ASSERT_TRUE(Click(*w->Next1));
-    EXPECT_EQ(w->Page(), wpDestination);  // page 1 moved on at once
-    ExpectButtons(true, false, false, true, true);
-    ASSERT_TRUE(Click(*w->Back1));
-    EXPECT_EQ(w->Page(), wpDestination);  // back to page 1, which moves on again
-    ASSERT_TRUE(Click(*w->Back1));
-    EXPECT_EQ(w->Page(), wpDestination);  // the welcome page cannot be reached any more
-}
-
-TEST_F(WizardWindowTest, NoLicenseWithoutWelcomeOpensOnTheDestination) {
-    WriteMedia(Script(false), kFilesWithoutLicense);
-    StartWizard();
-    EXPECT_EQ(w->FirstPage, wpLicense);
-    EXPECT_EQ(w->Page(), wpDestination);
-    ExpectButtons(true, false, false, true, true);
-    ASSERT_TRUE(Click(*w->Back1));
-    EXPECT_EQ(w->Page(), wpDestination);
+// Back is shown only where it leads to a page: without a licence the licence page is
+// passed over in both directions, so the welcome page stays reachable when the wizard
+// opened there, and the destination page offers no Back when it is the first page shown.
+TEST_F(WizardWindowTest, BackLeadsToAPageOrIsHidden) {
+    struct Case {
+        const char* label;
+        bool restart;  // ReStart Option: the wizard opens on the welcome page
+        bool licence;
+        int opens;
+        std::optional<int> backFromDestination;  // nullopt: Back hidden there
+    };
+    const Case cases[] = {
+        {"licence", false, true, wpLicense, wpLicense},
+        {"welcome and licence", true, true, wpWelcome, wpLicense},
+        {"no licence", false, false, wpDestination, std::nullopt},
+        {"welcome, no licence", true, false, wpWelcome, wpWelcome},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui::Application().Reset();
+        w = nullptr;
+        startup::ResetWorkspaceState();
+        WriteMedia(Script(c.restart), c.licence ? kFiles : kFilesWithoutLicense);
+        StartWizard();
+        ASSERT_FALSE(startup::ExpandFailed) << w->ExpansionFailure();
+        ASSERT_EQ(w->Page(), c.opens);
+        EXPECT_FALSE(w->Back1->Visible()) << "Back on the first page";
+        while (w->Page() != wpDestination) ASSERT_TRUE(Click(w->Page() == wpLicense ? *w->Accept : *w->Next1));
+        EXPECT_EQ(w->Back1->Visible(), c.backFromDestination.has_value());
+        if (!c.backFromDestination) continue;
+        ASSERT_TRUE(Click(*w->Back1));
+        EXPECT_EQ(w->Page(), *c.backFromDestination);
+        EXPECT_EQ(w->Back1->Visible(), *c.backFromDestination != c.opens);
+    }
 }
 
 TEST_F(WizardWindowTest, FoldersPageHiddenAndTheInstallCaption) {
@@ -171,14 +182,18 @@ TEST_F(WizardWindowTest, FoldersPageHiddenAndTheInstallCaption) {
     EXPECT_EQ(w->Page(), wpReady);  // the folders page is passed over, the summary built
     EXPECT_EQ(w->Next1->Caption(), "&Install");
     EXPECT_EQ(w->Memo3->Lines(), (std::vector<std::string>{"Install To: " + startup::Main_Dir, "", "Folders:",
-                                                            "Grp: Prog", "Grp\\Tools: Tool"}));
+                                                            "Grp: Prog", "Shortcuts to Prog: StartMenu, Quick Launch",
+                                                            "Grp\\Tools: Tool", "Shortcuts to Tool: Desktop"}));
     EXPECT_EQ(w->ListView1->ItemCount(), 6);
     ASSERT_TRUE(Click(*w->Back1));
     EXPECT_EQ(w->Page(), wpDestination);
     EXPECT_EQ(w->Next1->Caption(), "&Next >>");
 }
 
-TEST_F(WizardWindowTest, FoldersRowsRebuiltLosingTheirChecksAndTheSummary) {
+// The rows are made once and keep the user's checks when the user comes Back; the summary is
+// made each time the ready page is entered, from the directory, the folder checks and the
+// rows as they then stand.
+TEST_F(WizardWindowTest, SummaryFollowsTheChoicesAndBackKeepsTheRows) {
     WriteMedia(Script(false), kFiles);
     StartWizard();
     ASSERT_TRUE(Click(*w->Accept));
@@ -193,28 +208,46 @@ TEST_F(WizardWindowTest, FoldersRowsRebuiltLosingTheirChecksAndTheSummary) {
     EXPECT_EQ(w->ListView1->Item(4).Caption, "Tool");
     EXPECT_TRUE(w->ListView1->Checkboxes());
 
-    // The user changes checks; the summary was built on entering the page, before the
-    // folder check boxes changed.
     ASSERT_TRUE(ui::headless::ClickItemCheck(*w->ListView1, 0));
     ASSERT_TRUE(ui::headless::ClickItemCheck(*w->ListView1, 1));
     ASSERT_TRUE(Click(*w->CheckBox2));
-    ASSERT_TRUE(Click(*w->Next1));
-    ASSERT_EQ(w->Page(), wpReady);
-    EXPECT_EQ(w->Memo3->Lines(), (std::vector<std::string>{"Install To: " + startup::Main_Dir, "", "Folders:",
-                                                            "Grp: Prog", "Grp\\Tools: Tool"}));
-    // Back rebuilds the rows from the script: the user's checks are lost; the folder checks
-    // now count for the summary.
+    const std::string dir = startup::Main_Dir;
+    struct Step {
+        const char* label;
+        std::function<void()> act;  // on the folders page, before Next
+        std::vector<std::string> summary;
+    };
+    const Step steps[] = {
+        {"the user's rows and \"Add Folder to Desktop\"", [] {},
+         {"Install To: " + dir, "", "Folders:", "Grp: Prog", "Grp Desktop : Prog",
+          "Shortcuts to Prog: Desktop, Quick Launch", "Grp\\Tools: Tool", "Grp\\Tools Desktop : Tool",
+          "Shortcuts to Tool: Desktop"}},
+        {"\"Add Folder to Start Menu\" too, and one row less", [this] {
+             ASSERT_TRUE(Click(*w->CheckBox1));
+             ASSERT_TRUE(ui::headless::ClickItemCheck(*w->ListView1, 4));
+         },
+         {"Install To: " + dir, "", "Folders:", "Grp: Prog", "Grp Desktop : Prog", "Grp StartMenu : Prog",
+          "Shortcuts to Prog: Desktop, Quick Launch", "Grp\\Tools: Tool", "Grp\\Tools Desktop : Tool",
+          "Grp\\Tools StartMenu : Tool"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        ASSERT_EQ(w->Page(), wpFolders);
+        step.act();
+        ASSERT_TRUE(Click(*w->Next1));
+        ASSERT_EQ(w->Page(), wpReady);
+        EXPECT_EQ(w->Memo3->Lines(), step.summary);
+        // Back to the folders page: the rows stay as the user left them.
+        const auto rows = RowChecks();
+        ASSERT_TRUE(Click(*w->Back1));
+        EXPECT_EQ(RowChecks(), rows);
+    }
+    // A new directory shows on the summary at the next entry.
     ASSERT_TRUE(Click(*w->Back1));
-    ASSERT_EQ(w->Page(), wpFolders);
-    EXPECT_EQ(RowChecks(), preset);
-    ASSERT_TRUE(Click(*w->CheckBox1));
-    ASSERT_TRUE(Click(*w->Back1));
+    w->SetMainDir("C:\\Other\\");
     ASSERT_TRUE(Click(*w->Next1));
     ASSERT_TRUE(Click(*w->Next1));
-    EXPECT_EQ(w->Memo3->Lines(),
-              (std::vector<std::string>{"Install To: " + startup::Main_Dir, "", "Folders:", "Grp: Prog",
-                                        "Grp Desktop : Prog", "Grp StartMenu : Prog", "Grp\\Tools: Tool",
-                                        "Grp\\Tools Desktop : Tool", "Grp\\Tools StartMenu : Tool"}));
+    EXPECT_EQ(w->Memo3->Lines().front(), "Install To: C:\\Other\\");
 }
 
 TEST_F(WizardWindowTest, DestinationRefusesDriveWindowsAndProgramFilesThemselves) {

@@ -11,6 +11,7 @@
 #include "HostWindows.h"
 #include "install/RegistryRoot.h"
 #include "install/ScriptEntries.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "platform/Profile.h"
 #include "platform/ProfileText.h"
@@ -187,6 +188,15 @@ private:
                 continue;
             }
             if (section->List) {
+                // Setup reads a list section as the key names of its lines: an "=" ends the
+                // entry there. [Autoexec.bat] lines are only counted, so there it does no harm.
+                const auto equals = line.find('=');
+                if (equals != std::string::npos && std::string(section->Name) != "Autoexec.bat") {
+                    line = Trimmed(line.substr(0, equals));
+                    Error(installName_, number,
+                          "an entry of [" + std::string(section->Name) + "] holds \"=\": setup reads only " +
+                              Quoted(line) + ". An entry cannot hold \"=\".");
+                }
                 lists_[section->Name].push_back({line, number});
                 continue;
             }
@@ -544,21 +554,43 @@ private:
         return folder == startup::BaseFolder::bfRoot ? "the drive's root" : "Program Files";
     }
 
-    // A prefixed path ("<InstallDir>\app.exe") of a file that the plan must install.
+    // A prefixed path ("<InstallDir>\app.exe") of a file that the plan must install. A path
+    // without prefix is a name in the installation folder, a full path stays as written.
     void CheckInstalled(const std::string& file, int line, const std::string& what, const std::string& path) {
-        if (!planRead_) return;  // a plan in UTF-16: its targets are unknown
         const bool prefixed = std::any_of(startup::PathPrefixes.begin(), startup::PathPrefixes.end(),
                                           [&path](const startup::FolderToken& p) { return path.rfind(p.Token, 0) == 0; });
-        if (!prefixed) {
-            Error(file, line,
-                  what + " " + Quoted(path) + " begins with no path prefix (letter case counts): setup takes the "
-                  "installation folder itself. Begin it with <InstallDir>\\ (or <ProgramFiles>\\, <Windows>\\, <Root>\\).");
-            return;
-        }
         startup::Main_Dir = kInstallDir;
         const auto resolved = startup::ResolvePrefixedPath(path);
+        if (!prefixed) {
+            const bool fullPath = IsAuthorPath(path) || path.rfind("\\\\", 0) == 0;
+            Warning(file, line,
+                    what + " " + Quoted(path) + " begins with no path prefix (letter case counts): setup takes " +
+                        (fullPath ? "it as the full path it is, wherever the user installs"
+                                  : "it as a name in the installation folder") +
+                        ". Begin it with <InstallDir>\\ (or <ProgramFiles>\\, <Windows>\\, <Root>\\).");
+            if (fullPath) return;
+        }
+        if (!planRead_) return;  // a plan in UTF-16: its targets are unknown
         if (targets_.count(Folded(resolved)) == 0)
             Error(file, line, what + " " + Quoted(path) + " names a file that no line of the plan installs.");
+    }
+
+    // The icon of a [Desktop] entry: only its file name counts, taken from the installation
+    // folder; where that holds no such file the program's own file serves when the names
+    // agree (install/InstallRun.cpp).
+    void CheckIcon(int line, const std::string& name, const std::string& icon, const std::string& program) {
+        const auto iconName = FileNamePart(icon);
+        if (iconName.empty() || !planRead_) return;
+        startup::Main_Dir = kInstallDir;
+        const auto inInstallDir = std::string(kInstallDir) + iconName;
+        const auto programPath = startup::ResolvePrefixedPath(program);
+        if (targets_.count(Folded(inInstallDir)) != 0) return;
+        if (!program.empty() && SameFileName(FileNamePart(programPath), iconName) && targets_.count(Folded(programPath)) != 0)
+            return;
+        Error(installName_, line,
+              "the icon of " + Quoted(name) + ", " + Quoted(icon) + ", names a file that no line of the plan installs "
+              "into the installation folder (nor is it the program's own file): its shortcuts show no icon of their "
+              "own. Install " + iconName + " there, or name the program's file.");
     }
 
     // ---- list sections ----
@@ -574,9 +606,9 @@ private:
                           (fields.size() > 8 ? ": the text after the eighth is lost." : ": the missing ones are empty."));
             const auto field = [&fields](std::size_t i) { return i < fields.size() ? fields[i] : std::string(); };
             const std::string name = field(0);
-            if (name.empty()) Error(installName_, line, "the [Desktop] entry has no name: its shortcuts would be nameless.");
+            if (name.empty()) Error(installName_, line, "the [Desktop] entry has no name: setup makes no shortcuts for it.");
             if (field(1).empty())
-                Error(installName_, line, "the [Desktop] entry names no program: its shortcuts would open the installation folder.");
+                Error(installName_, line, "the [Desktop] entry names no program: setup makes no shortcuts for it.");
             else
                 CheckInstalled(installName_, line, "the program of " + Quoted(name), field(1));
             static const char* const kFlags[] = {"Start menu", "desktop", "Quick Launch"};
@@ -588,6 +620,7 @@ private:
                                 ": only a capital X presets that shortcut.");
             }
             if (!field(5).empty()) CheckPacked(installName_, line, "the packed file of " + Quoted(name), field(5));
+            CheckIcon(line, name, field(7), field(1));
         }
     }
 

@@ -3,14 +3,20 @@
 // the fix. The keys, values and fields it knows come from wizard/ScriptKeys.h, the table
 // that the script reader is held to.
 //
+// The list sections ([Autoexec.bat], [Launch Applications], [Desktop]) are read line by line
+// from the file, so that every entry is seen with its line, also one the profile functions
+// would pass over.
+//
 // Errors: unknown sections and keys, values setup does not understand (numbers, colours,
 // font styles, display styles, logo positions), plan lines with unknown tokens, missing
-// sources or blanks only, [Desktop] entries with other than eight fields or without a path
-// prefix, [INI\Registry] entries that are empty, name an unknown root or lack fields, a
-// Count that does not match the entries, shortcuts and the launch program that the plan
-// never installs, byte order marks. Warnings: writes into places that Windows and other
+// sources or blanks only, [Desktop] entries with other than eight fields, without name or
+// program, [INI\Registry] entries that are empty, name an unknown root or lack fields, a
+// Count that does not match the entries, [Launch Applications] and [Desktop] entries that
+// hold "=", shortcuts, shortcut icons and the launch program that the plan never installs,
+// launch-list programs that are not packed, byte order marks. Warnings: writes into places that Windows and other
 // programs share (a key every Windows shares, the Windows folders, the drive's root), which
-// the uninstall keeps or asks about, and entries that work but hardly as meant.
+// the uninstall keeps or asks about, paths without path prefix (setup takes a name in the
+// installation folder), and entries that work but hardly as meant.
 #pragma once
 
 #include <filesystem>

@@ -17,7 +17,7 @@ HostBackend::HostBackend(stdfs::path root, bool removeRootAtEnd)
     profile_ = MakeHostProfile(*files_);
     registry_ = MakeHostRegistry(root_ / "registry.reg");
     shell_ = MakeHostShell(*files_, root_ / "shell.log");
-    system_ = MakeHostSystem(root_ / "restart.log", refusals_);
+    system_ = MakeHostSystem(root_ / "restart.log", refusals_, programPath_);
 }
 
 HostBackend::~HostBackend() {
@@ -71,6 +71,13 @@ std::filesystem::path HostRoot() {
 bool MapHostDrive(char letter, const std::filesystem::path& folder, bool readOnly) {
     auto* backend = dynamic_cast<host::HostBackend*>(&Current());
     return backend && backend->HostFiles().MapDrive(letter, folder, readOnly);
+}
+
+bool SetHostProgramPath(const std::string& windowsPath) {
+    auto* backend = dynamic_cast<host::HostBackend*>(&Current());
+    if (!backend) return false;
+    backend->ProgramPath() = windowsPath;
+    return true;
 }
 
 HostRefusals& CurrentHostRefusals() {

@@ -34,11 +34,14 @@ public:
     HostFileSystem& HostFiles() { return *files_; }
     const stdfs::path& Root() const { return root_; }
     HostRefusals& Refusals() { return refusals_; }
+    // The Windows path that System::ProgramPath gives (empty: not known).
+    std::string& ProgramPath() { return programPath_; }
 
 private:
     stdfs::path root_;
     bool removeRootAtEnd_;
     HostRefusals refusals_;
+    std::string programPath_;
     std::unique_ptr<HostFileSystem> files_;
     std::unique_ptr<Profile> profile_;
     std::unique_ptr<Registry> registry_;
@@ -49,7 +52,8 @@ private:
 std::unique_ptr<Profile> MakeHostProfile(HostFileSystem& files);
 std::unique_ptr<Registry> MakeHostRegistry(const stdfs::path& file);
 std::unique_ptr<Shell> MakeHostShell(HostFileSystem& files, const stdfs::path& log);
-std::unique_ptr<System> MakeHostSystem(const stdfs::path& restartLog, const HostRefusals& refusals);
+std::unique_ptr<System> MakeHostSystem(const stdfs::path& restartLog, const HostRefusals& refusals,
+                                       const std::string& programPath);
 
 // Appends one line to a log file of the root; false when it cannot be written.
 bool AppendLogLine(const stdfs::path& file, const std::string& line);

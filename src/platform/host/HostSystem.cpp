@@ -28,7 +28,8 @@ constexpr const char* kPrivileges[] = {
 
 class HostSystem : public System {
 public:
-    HostSystem(stdfs::path log, const HostRefusals& refusals) : log_(std::move(log)), refusals_(refusals) {}
+    HostSystem(stdfs::path log, const HostRefusals& refusals, const std::string& programPath)
+        : log_(std::move(log)), refusals_(refusals), programPath_(programPath) {}
 
     LocalTime Now() override {
         const time_t now = time(nullptr);
@@ -38,6 +39,9 @@ public:
     }
 
     void YieldProcessor() override { sched_yield(); }
+
+    // The program of the virtual Windows is the one its front end names (SetHostProgramPath).
+    std::string ProgramPath() override { return programPath_; }
 
     bool SetPrivilege(const std::string& name, bool enable) override {
         if (refusals_.Privileges) return false;
@@ -75,12 +79,14 @@ public:
 private:
     stdfs::path log_;
     const HostRefusals& refusals_;
+    const std::string& programPath_;
 };
 
 }  // namespace
 
-std::unique_ptr<System> MakeHostSystem(const stdfs::path& restartLog, const HostRefusals& refusals) {
-    return std::make_unique<HostSystem>(restartLog, refusals);
+std::unique_ptr<System> MakeHostSystem(const stdfs::path& restartLog, const HostRefusals& refusals,
+                                       const std::string& programPath) {
+    return std::make_unique<HostSystem>(restartLog, refusals, programPath);
 }
 
 }  // namespace tarnwick::platform::host

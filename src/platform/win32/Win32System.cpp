@@ -16,6 +16,18 @@ public:
 
     void YieldProcessor() override { Sleep(0); }
 
+    std::string ProgramPath() override {
+        // A path longer than the buffer comes back cut short: the buffer grows until it fits.
+        std::string path(MAX_PATH, '\0');
+        for (;;) {
+            const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+            if (length == 0) return {};
+            if (length < path.size()) return path.substr(0, length);
+            if (path.size() >= 32768) return {};
+            path.resize(path.size() * 2);
+        }
+    }
+
     bool SetPrivilege(const std::string& name, bool enable) override {
         HANDLE rawToken = nullptr;
         if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &rawToken)) return false;

@@ -154,9 +154,9 @@ TEST(SilentRoundTrip, InstallsAndUninstallsWithoutAWindow) {
 
     EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"), kTitle);
     EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"),
-              "\"" + installed + "setup.exe\" " + kTitle);
+              "\"" + installed + "setup.exe\" \"" + kTitle + "\"");
     const std::string quiet = RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString");
-    EXPECT_EQ(quiet, "\"" + installed + "setup.exe\" /S " + kTitle);
+    EXPECT_EQ(quiet, "\"" + installed + "setup.exe\" /S \"" + kTitle + "\"");
     EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon"), installed + "setup.exe");
     EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation"), installed);
     EXPECT_NE(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize"), "");
@@ -259,6 +259,63 @@ TEST(SilentRoundTrip, TwoInstallationsShareTheirLibraryUntilTheLastGoes) {
         EXPECT_FALSE(Exists(product.Dir)) << product.Dir;
         DeleteFileA(product.Log.c_str());
     }
+    DeleteFileA(library.c_str());
+    DeleteFileA((windowsDir + "\\SAMPLE.INI").c_str());
+    DeleteFileA((windowsDir + "\\SAMPLEAPP.INI").c_str());
+}
+
+// A title with two blanks in a row and quotation marks: the registration's command, started
+// as the list of installed software starts it, finds the registration and opens uninstall
+// mode, and so does the title typed with tabs and without its quotes; the quiet command
+// removes the installation.
+TEST(SilentRoundTrip, TitleWithBlanksAndQuotesFindsItsRegistration) {
+    const char* fromEnvironment = std::getenv("TARNWICK_SILENT_MEDIA_3");
+    if (!fromEnvironment || !*fromEnvironment) GTEST_SKIP() << "TARNWICK_SILENT_MEDIA_3 names no media folder";
+    const std::string media = WindowsPath(fromEnvironment) + "\\";
+    const std::string title = "Tarnwick  Sample \"Pro\"";
+    const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + title;
+    const std::string windowsDir = WindowsDirectory();
+    const std::string scratch = windowsDir + "\\Temp\\";
+    const std::string installed = "C:\\Program Files\\Tarnwick Pro Sample\\";
+    const std::string library = windowsDir + "\\System\\SAMPLEHK.DLL";
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+
+    const auto install = RunWatched("\"" + media + "setup.exe\" /VERYSILENT /DIR=\"" +
+                                        installed.substr(0, installed.size() - 1) + "\"",
+                                    media);
+    ASSERT_TRUE(install.Ended);
+    ASSERT_EQ(install.ExitCode, 0u);
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, key, "DisplayName"), title);
+    const std::string command = RegistryValue(HKEY_LOCAL_MACHINE, key, "UninstallString");
+    EXPECT_EQ(command, "\"" + installed + "setup.exe\" \"Tarnwick  Sample \"\"Pro\"\"\"");
+
+    // The command as it stands, and the title typed with tabs and without quotes, from the
+    // Windows folder: uninstall mode, its page closed.
+    const std::string report = scratch + "tarnwick pro report.txt";
+    for (const std::string& line : {command, "\"" + installed + "setup.exe\"\tTarnwick\tSample  Pro"}) {
+        SCOPED_TRACE(line);
+        DeleteFileA(report.c_str());
+        SetEnvironmentVariableA("TARNWICK_SETUP_REPORT", report.c_str());
+        const auto opened = RunWatched(line, scratch);
+        SetEnvironmentVariableA("TARNWICK_SETUP_REPORT", nullptr);
+        ASSERT_TRUE(opened.Ended);
+        const std::string decided = ReadAll(report);
+        EXPECT_TRUE(Contains(decided, "Mode: uninstall\n")) << decided;
+        EXPECT_TRUE(Contains(decided, "SourceDir: " + installed + "\n")) << decided;
+        EXPECT_EQ(opened.ExitCode, 1u) << "closed before Start: cancelled";
+        EXPECT_TRUE(Exists(installed + "uninstaller.cfg"));
+    }
+
+    const std::string quiet = RegistryValue(HKEY_LOCAL_MACHINE, key, "QuietUninstallString");
+    const auto removed = RunWatched(quiet, scratch);
+    ASSERT_TRUE(removed.Ended);
+    EXPECT_TRUE(removed.Windows.empty()) << "windows shown:\n" << Joined(removed.Windows);
+    EXPECT_EQ(removed.ExitCode, 0u);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key));
+    EXPECT_FALSE(Exists(installed + "sample.exe"));
+    for (int wait = 0; wait < 300 && Exists(installed); ++wait) Sleep(100);
+    EXPECT_FALSE(Exists(installed));
+    DeleteFileA(report.c_str());
     DeleteFileA(library.c_str());
     DeleteFileA((windowsDir + "\\SAMPLE.INI").c_str());
     DeleteFileA((windowsDir + "\\SAMPLEAPP.INI").c_str());

@@ -21,4 +21,9 @@ rm -rf "$media" "$media-tools" "$media-tools-app"
 cp -r "$app" "$media-tools-app"
 sed -i 's/^Text Line 1=.*/Text Line 1=Tarnwick Sample Tools 1.0\r/' "$media-tools-app/install.cfg"
 "$tool" build --setup "$setup" --seg-size 16384 --author-dir 'C:\sample-app\' "$media-tools-app" "$media-tools" >/dev/null
-TARNWICK_SILENT_MEDIA=$media TARNWICK_SILENT_MEDIA_2=$media-tools exec "$(dirname "$0")/../../../cmake/wine-run.sh" "$test" "$@"
+# A third under a title with two blanks in a row and quotation marks.
+rm -rf "$media-pro" "$media-pro-app"
+cp -r "$app" "$media-pro-app"
+sed -i 's/^Text Line 1=.*/Text Line 1=Tarnwick  Sample "Pro"\r/' "$media-pro-app/install.cfg"
+"$tool" build --setup "$setup" --seg-size 16384 --author-dir 'C:\sample-app\' "$media-pro-app" "$media-pro" >/dev/null
+TARNWICK_SILENT_MEDIA=$media TARNWICK_SILENT_MEDIA_2=$media-tools TARNWICK_SILENT_MEDIA_3=$media-pro exec "$(dirname "$0")/../../../cmake/wine-run.sh" "$test" "$@"

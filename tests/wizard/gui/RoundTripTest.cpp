@@ -198,7 +198,7 @@ TEST(RoundTrip, Install) {
     // The workspace folder is gone; the registration names the installed setup.exe, quoted.
     EXPECT_EQ(Workspaces(), workspacesBefore);
     EXPECT_EQ(RegisteredString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"),
-              std::string("\"C:\\Program Files\\Tarnwick Sample\\setup.exe\" ") + kTitle);
+              std::string("\"C:\\Program Files\\Tarnwick Sample\\setup.exe\" \"") + kTitle + "\"");
 
     // A shortcut of the installation starts the installed program.
     char desktop[MAX_PATH] = {};

@@ -197,9 +197,9 @@ expect_value() { # expect_value HIVE KEY NAME DATA
 uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick Sample Application 1.0'
 expect_value system.reg "$uninstall_key" DisplayName '"Tarnwick Sample Application 1.0"'
 expect_value system.reg "$uninstall_key" UninstallString \
-    '"\"C:\\Program Files\\Tarnwick Sample\\setup.exe\" Tarnwick Sample Application 1.0"'
+    '"\"C:\\Program Files\\Tarnwick Sample\\setup.exe\" \"Tarnwick Sample Application 1.0\""'
 expect_value system.reg "$uninstall_key" QuietUninstallString \
-    '"\"C:\\Program Files\\Tarnwick Sample\\setup.exe\" /S Tarnwick Sample Application 1.0"'
+    '"\"C:\\Program Files\\Tarnwick Sample\\setup.exe\" /S \"Tarnwick Sample Application 1.0\""'
 expect_value system.reg "$uninstall_key" DisplayIcon '"C:\\Program Files\\Tarnwick Sample\\setup.exe"'
 expect_value system.reg "$uninstall_key" InstallLocation '"C:\\Program Files\\Tarnwick Sample\\"'
 expect_value system.reg "$uninstall_key" NoModify 'dword:00000001'
