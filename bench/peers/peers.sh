@@ -21,8 +21,8 @@
 # installs the same media beside cp -r of the tree.
 #
 # Environment: RUNS (default 5), QUICK=1 (2 rounds and no warm-up round, for a first look),
-# BENCH_DIR (default build/bench), SETUP_EXE (another setup.exe to put on the media, an
-# earlier build say).
+# BENCH_DIR (default build/bench), SETUP_EXE (another setup.exe to put on the media),
+# EARLIER_SETUP_EXE (an earlier build: one more row, the same media with that program).
 # Needs the release build, the win64 setup.exe, nsis, wixl and wine64 (make bench).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -88,7 +88,7 @@ echo "building the packages ..." >&2
 # The peers' packages are kept while the application stays (they take minutes to build);
 # the setup media are built anew every run, by the media tool of this tree.
 [ "$d/peers.complete" -nt "$dir/app.complete" ] || rm -rf "$d"
-rm -rf "$d/setup" "$d/setup3"
+rm -rf "$d/setup" "$d/setup3" "$d/setup-earlier"
 mkdir -p "$d"
 ln -sfn "$d" "$prefix/dosdevices/d:"
 # xcopy's source: the tree itself on D:.
@@ -158,6 +158,11 @@ mkdir -p "$d/msi"
 touch "$d/peers.complete"
 fi
 
+# The same media with an earlier setup.exe, for a row of its own.
+if [ -n "${EARLIER_SETUP_EXE:-}" ]; then
+  rm -rf "$d/setup-earlier"; cp -r "$d/setup" "$d/setup-earlier"; cp "$EARLIER_SETUP_EXE" "$d/setup-earlier/setup.exe"
+fi
+
 package_mb() { du -sb --apparent-size "$@" | awk '{s += $1} END {printf "%.1f", s / 1e6}'; }
 declare -A package
 package[setup]=$(package_mb "$d/setup")
@@ -197,13 +202,17 @@ record() {
 round() {
   local t i u
   # setup.exe from its media, as a user starts it from the CD.
-  rm -rf "$drive_c/tw"
-  t=$(now); (cd "$d/setup" && "$wine" setup.exe /S '/D=C:\tw' >/dev/null 2>&1) || { echo "setup.exe install failed" >&2; exit 1; }
-  i=$(since "$t")
-  check_tree "$drive_c/tw" setup.exe setup.exe install.cfg finstall.cfg uninstaller.cfg
-  t=$(now); (cd "$drive_c" && "$wine" 'C:\tw\setup.exe' /S "$title" >/dev/null 2>&1) || { echo "setup.exe uninstall failed" >&2; exit 1; }
-  gone "$drive_c/tw" || { echo "setup.exe left C:\\tw" >&2; exit 1; }
-  u=$(since "$t"); record setup "$i" "$u"
+  local media
+  for media in setup setup-earlier; do
+    [ -d "$d/$media" ] || continue
+    rm -rf "$drive_c/tw"
+    t=$(now); (cd "$d/$media" && "$wine" setup.exe /S '/D=C:\tw' >/dev/null 2>&1) || { echo "$media install failed" >&2; exit 1; }
+    i=$(since "$t")
+    check_tree "$drive_c/tw" "$media" setup.exe install.cfg finstall.cfg uninstaller.cfg
+    t=$(now); (cd "$drive_c" && "$wine" 'C:\tw\setup.exe' /S "$title" >/dev/null 2>&1) || { echo "$media uninstall failed" >&2; exit 1; }
+    gone "$drive_c/tw" || { echo "$media left C:\\tw" >&2; exit 1; }
+    u=$(since "$t"); record "$media" "$i" "$u"
+  done
 
   for n in nsis-lzma nsis-zlib; do
     rm -rf "${drive_c:?}/$n"
@@ -300,6 +309,7 @@ rowline() {  # label, package, key
   printf '| %-44s | %8s | %12.2f s | %14.2f s | %13s | %15s |\n' "$1" "$2" "$i" "$u" "$(ratio "$si" "$i")" "$(ratio "$su" "$u")"
 }
 rowline 'setup.exe `/S /D=` (LH5 media, win64)' "${package[setup]} MB" setup
+[ -d "$d/setup-earlier" ] && rowline 'setup.exe of the earlier build, same media' "${package[setup]} MB" setup-earlier
 rowline 'NSIS 3, amd64, LZMA solid, `/S /D=`' "${package[nsis-lzma]} MB" nsis-lzma
 rowline 'NSIS 3, amd64, zlib, `/S /D=`' "${package[nsis-zlib]} MB" nsis-zlib
 rowline 'MSI (wixl), `msiexec /i /qn`, `/x /qn`' "${package[msi]} MB" msi
