@@ -82,11 +82,13 @@ public:
     // time); true when both were set. Works on a read-only file. This default takes the
     // steps one by one; a backend that sets both in one call through a handle overrides it.
     virtual bool SetAttributesAndDosTime(const std::string& path, uint32_t attributes, int32_t dosTime) {
-        if (!SetAttributes(path, attributes)) return false;
+        // The date needs the file opened for writing: read-only comes last.
+        if (!SetAttributes(path, attributes & ~faReadOnly)) return false;
         auto file = Open(path, OpenMode::ReadWrite);
         if (!file) return false;
         const bool dated = file->SetDosTime(dosTime);
-        return file->Close() && dated;
+        if (!file->Close() || !dated) return false;
+        return !(attributes & faReadOnly) || SetAttributes(path, attributes);
     }
     // Finishes a file written through file, opened at path: sets its last-write time,
     // closes it, and gives it these attributes, which may make it read-only. True when all
