@@ -50,6 +50,7 @@ demo:
 # The benchmarks end with the size of setup.exe: the 32-bit and 64-bit programs are built
 # (that target alone) for it.
 bench: release
+	tools/install-deps.sh --bench
 	cmake --preset win32 >/dev/null
 	$(CMAKE_BUILD) build/win32 -j $(JOBS) --target setup
 	cmake --preset win64 >/dev/null

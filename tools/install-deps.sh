@@ -11,6 +11,8 @@ packages=(
   lhasa jlha-utils liblnk-utils osslsigncode openssl time
 )
 if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
+# The peers that bench/peers sets setup.exe against: NSIS and an MSI built by wixl.
+if [ "${1:-}" = "--bench" ]; then packages+=(nsis wixl msitools); fi
 
 missing=()
 for p in "${packages[@]}"; do

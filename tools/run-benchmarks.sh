@@ -18,6 +18,9 @@ bench/media/media-bench.sh
 echo
 echo "== setup's peak memory on the example media, with pictures and scripts at the limits"
 bench/memory/memory-bench.sh
+echo
+echo "== setup.exe beside NSIS and an MSI, silent install and uninstall under Wine"
+bench/peers/peers.sh
 
 # The size of setup.exe with the full wizard, as the media carry it: symbols stripped (the
 # release programs are linked stripped; a copy is stripped here in case a build was not).

@@ -143,10 +143,9 @@ void TCompress::ExpandArchiveStream(Stream& source, std::vector<std::string>* se
             files.SetAttributes(path, attributes);
             throw;
         }
-        out->Handle().SetDosTime(header.FileDate);
+        files.FinishFile(out->Handle(), path, header.FileDate, attributes);
         expanded.push_back(path);
         out.reset();
-        files.SetAttributes(path, attributes);
 
         // Continue right after this entry's data, whatever the method left unread (a count
         // of 0, or a custom handler that read too little or too much).

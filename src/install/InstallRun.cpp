@@ -192,15 +192,26 @@ private:
         startup::BuildInstallPlan();
     }
 
-    // Creates folder with its parents and remembers what this run made.
+    // Creates folder with its parents and remembers what this run made. A folder found or
+    // made once is not looked at again: the plan names the same few folders file after file,
+    // and nothing of the run removes one before the plan is done.
     void CreateFolder(const std::string& folder) {
+        if (foldersThere_.count(folder)) return;
         std::vector<std::string> made;
-        utilities::ForceDirectories(folder, &made);
+        const bool there = utilities::ForceDirectories(folder, &made);
         for (const auto& one : made) {
             startup::LogAction("created", one);
             log_.Write(kCreatedFoldersSection, one);
         }
         created_.insert(made.begin(), made.end());
+        if (there) foldersThere_.insert(folder);
+    }
+
+    // A [Files] key of the plan's files. The files of a folder the run created all share its
+    // "*.*" key, and a key written again changes nothing in the log: it is written once.
+    void LogPlanFile(const std::string& key) {
+        if (filesLogged_.count(key)) return;
+        if (log_.WriteFile(key)) filesLogged_.insert(key);
     }
 
     bool IsSystemFolder(const std::string& folder) const {
@@ -253,7 +264,7 @@ private:
                 CreateFolder(folder);
                 if (OwnsFolder(folder)) {
                     log_.WriteFolder(folder);
-                    log_.WriteFile(folder + "*.*");
+                    LogPlanFile(folder + "*.*");
                 }
                 continue;
             }
@@ -264,7 +275,7 @@ private:
             // A counted file is named by itself, so that the uninstall can keep it while
             // other installations still count it.
             const bool counted = shared_.Counts(target);
-            log_.WriteFile(OwnsFolder(folder) && !counted ? folder + "*.*" : target);
+            LogPlanFile(OwnsFolder(folder) && !counted ? folder + "*.*" : target);
             if (i < SourcePaths.size()) {
                 const auto& source = SourcePaths[i];
                 // A workspace file used for the last time moves into place; one that a later
@@ -440,6 +451,8 @@ private:
     std::string installDir_;
     std::vector<std::string> systemFolders_;
     std::set<std::string, FolderOrder> created_;
+    std::set<std::string, FolderOrder> foldersThere_;  // found or made by CreateFolder
+    std::set<std::string, FolderOrder> filesLogged_;   // [Files] keys LogPlanFile wrote
     SharedLocations shared_;
     std::set<std::string, FolderOrder> countedFiles_;   // counted by this run
     std::set<std::string, FolderOrder> earlierShared_;  // counted by the earlier run of this installation

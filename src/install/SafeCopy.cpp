@@ -30,12 +30,7 @@ int32_t DosTimeNow() {
 
 // What a file made anew by a copy has: the archive attribute only, and the time now.
 bool LikeANewCopy(const std::string& target) {
-    auto& files = platform::Files();
-    if (!files.SetAttributes(target, platform::faArchive)) return false;
-    auto file = files.Open(target, platform::OpenMode::ReadWrite);
-    if (!file) return false;
-    const bool dated = file->SetDosTime(DosTimeNow());
-    return file->Close() && dated;
+    return platform::Files().SetAttributesAndDosTime(target, platform::faArchive, DosTimeNow());
 }
 
 // The checks shared by the copy and the move: false (with why) when target is no file in a

@@ -78,6 +78,28 @@ public:
     virtual uint32_t GetAttributes(const std::string& path) = 0;
     virtual bool SetAttributes(const std::string& path, uint32_t attributes) = 0;
 
+    // Gives an existing file these attributes and last-write time (a DOS date-time in local
+    // time); true when both were set. Works on a read-only file. This default takes the
+    // steps one by one; a backend that sets both in one call through a handle overrides it.
+    virtual bool SetAttributesAndDosTime(const std::string& path, uint32_t attributes, int32_t dosTime) {
+        // The date needs the file opened for writing: read-only comes last.
+        if (!SetAttributes(path, attributes & ~faReadOnly)) return false;
+        auto file = Open(path, OpenMode::ReadWrite);
+        if (!file) return false;
+        const bool dated = file->SetDosTime(dosTime);
+        if (!file->Close() || !dated) return false;
+        return !(attributes & faReadOnly) || SetAttributes(path, attributes);
+    }
+    // Finishes a file written through file, opened at path: sets its last-write time,
+    // closes it, and gives it these attributes, which may make it read-only. True when all
+    // three worked; the attributes are set even when the time is not. The default sets them
+    // by path after the close; a backend that can set both through the open handle does.
+    virtual bool FinishFile(File& file, const std::string& path, int32_t dosTime, uint32_t attributes) {
+        const bool dated = file.SetDosTime(dosTime);
+        const bool closed = file.Close();
+        return SetAttributes(path, attributes) && dated && closed;
+    }
+
     virtual bool DeleteFile(const std::string& path) = 0;
     virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
     // One level; fails when the parent is missing or the name exists.

@@ -339,6 +339,38 @@ TEST_F(VirtualWindowsTest, FileTimesAreDosTimes) {
     EXPECT_EQ(found[0].Time, when);
 }
 
+// The two calls that set a file's date and attributes together: through the handle of a file
+// just written (then closed), and by path on an existing file, read-only or not.
+TEST_F(VirtualWindowsTest, DateAndAttributesSetTogether) {
+    const int32_t when = static_cast<int32_t>((((2001 - 1980) << 9 | 3 << 5 | 9) << 16) | (8 << 11 | 30 << 5 | 2));
+    const uint32_t cases[] = {faArchive, faReadOnly | faArchive, faHidden | faSysFile | faArchive, faReadOnly | faHidden};
+    int n = 0;
+    for (const uint32_t set : cases) {
+        const std::string written = windows.Scratch() + "finished" + std::to_string(n) + ".txt";
+        {
+            auto file = Files().Open(written, OpenMode::Create);
+            ASSERT_NE(file, nullptr);
+            ASSERT_EQ(file->Write("abc", 3), 3);
+            EXPECT_TRUE(Files().FinishFile(*file, written, when, set)) << set;
+        }
+        const std::string existing = windows.Scratch() + "existing" + std::to_string(n++) + ".txt";
+        windows.WriteFileBytes(existing, "xyz");
+        // A read-only file too: the call must not need write access to the file's data.
+        ASSERT_TRUE(Files().SetAttributes(existing, faReadOnly));
+        EXPECT_TRUE(Files().SetAttributesAndDosTime(existing, set, when)) << set;
+        for (const auto& path : {written, existing}) {
+            // Read-only, hidden and system as given (Wine keeps the archive bit set always).
+            const uint32_t kept = faReadOnly | faHidden | faSysFile;
+            EXPECT_EQ(Files().GetAttributes(path) & kept, set & kept) << path;
+            const auto found = Files().Find(path, faHidden | faSysFile);
+            ASSERT_EQ(found.size(), 1u) << path;
+            EXPECT_EQ(found[0].Time, when) << path;
+        }
+        EXPECT_EQ(windows.ReadFileText(written), "abc");
+    }
+    EXPECT_FALSE(Files().SetAttributesAndDosTime(windows.Scratch() + "missing.txt", faArchive, when));
+}
+
 TEST_F(VirtualWindowsTest, FullPathsAndTheCurrentDirectory) {
     const std::string s = windows.Scratch();
     const std::string folder = s.substr(0, s.size() - 1);

@@ -35,6 +35,25 @@ int32_t DosTimeOf(const FILETIME& utc) {
     return static_cast<int32_t>(static_cast<uint32_t>(date) << 16 | time);
 }
 
+// Sets the last-write time and the attributes of the file open as handle in one call. No
+// attributes at all are given as FILE_ATTRIBUTE_NORMAL, as SetFileAttributes gives them (a
+// zero here would leave the attributes as they are). A DOS date-time that names no time
+// leaves the time as it is: false then.
+bool SetTimeAndAttributes(HANDLE handle, int32_t dosTime, uint32_t attributes) {
+    FILE_BASIC_INFO info = {};
+    FILETIME local;
+    FILETIME utc;
+    const auto value = static_cast<uint32_t>(dosTime);
+    const bool timed = DosDateTimeToFileTime(static_cast<WORD>(value >> 16), static_cast<WORD>(value), &local) &&
+                       LocalFileTimeToFileTime(&local, &utc);
+    if (timed) {
+        info.LastWriteTime.LowPart = utc.dwLowDateTime;
+        info.LastWriteTime.HighPart = static_cast<LONG>(utc.dwHighDateTime);
+    }
+    info.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) && timed;
+}
+
 class Win32File : public File {
 public:
     explicit Win32File(HANDLE handle) : handle_(handle) {}
@@ -89,6 +108,8 @@ public:
         return CloseHandle(handle_.release()) != 0;
     }
 
+    HANDLE Handle() const { return handle_.get(); }
+
 private:
     UniqueHandle handle_;
 };
@@ -122,6 +143,26 @@ public:
 
     bool SetAttributes(const std::string& path, uint32_t attributes) override {
         return SetFileAttributesA(path.c_str(), attributes) != 0;
+    }
+
+    // One open with the right to change attributes only (granted on a read-only file too),
+    // one call for both, one close: each is a round trip to the server under Wine.
+    bool SetAttributesAndDosTime(const std::string& path, uint32_t attributes, int32_t dosTime) override {
+        const HANDLE opened = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+        if (opened == INVALID_HANDLE_VALUE) return false;
+        UniqueHandle handle(opened);
+        const bool set = SetTimeAndAttributes(handle.get(), dosTime, attributes);
+        return CloseHandle(handle.release()) != 0 && set;
+    }
+
+    // The handle was opened for writing: it may set the attributes before it is closed,
+    // which saves opening the file once more by its path.
+    bool FinishFile(File& file, const std::string& path, int32_t dosTime, uint32_t attributes) override {
+        auto* own = dynamic_cast<Win32File*>(&file);
+        if (!own || !own->Handle()) return FileSystem::FinishFile(file, path, dosTime, attributes);
+        const bool set = SetTimeAndAttributes(own->Handle(), dosTime, attributes);
+        return file.Close() && set;
     }
 
     bool DeleteFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
