@@ -49,7 +49,7 @@ inline std::string Narrow(const wchar_t* text) {
 inline constexpr GUID kIidAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
 inline ReadBack ReadAccessible(HWND window) {
-    ReadBack read{window, ClassOf(window), TextOf(window), "", 0};
+    ReadBack read{window, ClassOf(window), TextOf(window), "", 0, ""};
     IAccessible* accessible = nullptr;
     HRESULT result = AccessibleObjectFromWindow(window, OBJID_CLIENT, kIidAccessible, reinterpret_cast<void**>(&accessible));
     if (FAILED(result) || !accessible) {
