@@ -493,9 +493,10 @@ TEST_F(InstallTest, ShortcutEntriesWithoutPrefixOrGroup) {
             EXPECT_TRUE(has(recorder.Lines, "shortcut|" + Expand(link) + "|" + Expand(c.Target))) << link;
             EXPECT_TRUE(has(logged, Expand(link) + "=")) << link;
         }
-        if (c.Target.empty())
+        if (c.Target.empty()) {
             for (const auto& folder : {startMenu, desktop, programs + "TwkTest Vendor\\"})
                 EXPECT_FALSE(windows.Exists(folder + name + ".lnk")) << folder;
+        }
         const bool skipped = std::any_of(page.Skipped.begin(), page.Skipped.end(),
                                          [&](const std::string& m) { return m.find("\"" + c.Entry + "\"") != std::string::npos; });
         EXPECT_EQ(skipped, c.Target.empty());
