@@ -213,7 +213,9 @@ TEST_F(VirtualWindowsTest, NoWindowsPathLeavesTheRoot) {
             EXPECT_TRUE(Inside(HostPathOf(path), root)) << path;
         }
     }
-    if (!outsideBefore) EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "x"));
+    if (!outsideBefore) {
+        EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "x"));
+    }
 }
 
 TEST_F(VirtualWindowsTest, AttributesLiveBesideTheFilesUnseen) {
