@@ -75,12 +75,18 @@ trap 'echo "roundtrip.sh: a command failed at line $LINENO"' ERR
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 # Text files open in Notepad, as on Windows (the finish page opens the installed README.TXT).
 "$wine" reg add 'HKLM\Software\Classes\.txt' /ve /d txtfile /f >/dev/null 2>&1 || true
+# Every Windows has its System folder and its count of shared files; a fresh Wine prefix has
+# neither until some program makes them, and the round trip must not depend on which tests
+# ran before it in the same prefix.
+ls -d "$prefix"/drive_c/windows/[Ss][Yy][Ss][Tt][Ee][Mm] >/dev/null 2>&1 || mkdir "$prefix/drive_c/windows/System"
+"$wine" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs' /f >/dev/null 2>&1 || true
 settle
 
 drive_c=$prefix/drive_c
 # Files and folders of drive_c, and registry keys with their values, one a line. Wine's
-# own bookkeeping that changes on every start is left out: key times, the date of its display
-# driver, and the console settings that its console host writes when a console program runs.
+# own bookkeeping that changes on every start is left out: key times, its device classes (the
+# display driver rewrites them when the first window of a fresh prefix opens), and the
+# console settings that its console host writes when a console program runs.
 list_files() { (cd "$drive_c" && find . -mindepth 1 | LC_ALL=C sort); }
 list_registry() {
     for hive in system.reg user.reg; do
@@ -88,7 +94,8 @@ list_registry() {
             /^\[/ { key = $0; sub(/\] [0-9]+$/, "]", key); print hive " " key; next }
             key == "" || /^#time=/ || /^$/ { next }
             { print hive " " key " " $0 }'
-    done | grep -v -e '"DriverDateData"=' -e '^user.reg \[Console\]' | LC_ALL=C sort
+    done | grep -v -e '^system.reg \[System\\\\CurrentControlSet\\\\Control\\\\Class\\\\' -e '^user.reg \[Console\]' |
+        LC_ALL=C sort
 }
 # --- 3. before ------------------------------------------------------------------------
 list_files >"$work/files-before.txt"
