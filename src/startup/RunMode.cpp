@@ -27,9 +27,16 @@ std::string RegistrationNamed(const std::string& arguments) {
         if (registry.KeyExists(platform::RootKey::LocalMachine, kUninstallKey + arguments)) return arguments;
         const auto wanted = LowerCaseAscii(TitleForMatching(arguments));
         if (wanted.empty()) return {};
+        // Two titles that differ only in blanks, quotes or letter case name no installation:
+        // guessing between them could start the uninstall of the other program.
         const std::string list(kUninstallKey, std::char_traits<char>::length(kUninstallKey) - 1);
-        for (const auto& name : registry.SubKeyNames(platform::RootKey::LocalMachine, list))
-            if (LowerCaseAscii(TitleForMatching(name)) == wanted) return name;
+        std::string found;
+        for (const auto& name : registry.SubKeyNames(platform::RootKey::LocalMachine, list)) {
+            if (LowerCaseAscii(TitleForMatching(name)) != wanted) continue;
+            if (!found.empty()) return {};
+            found = name;
+        }
+        return found;
     } catch (const std::exception&) {
         // A registry that cannot be read names no installation.
     }

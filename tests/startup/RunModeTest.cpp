@@ -128,6 +128,13 @@ TEST_F(RunModeTest, TitlesMatchHoweverTheirBlanksAndQuotesWereSplit) {
         EXPECT_EQ(Current(), c.registration.empty() ? start : app);
     }
     EXPECT_EQ(TitleForMatching(" \"A\"\t\t B  \"\" C "), "A B C");
+
+    // Two programs whose titles differ only in blanks and quotes: a line that names neither
+    // exactly starts no uninstall; one that names either exactly starts that one's.
+    Register("Twin  Title", "\"" + app + "\\setup.exe\" x");
+    Register("twin \"Title\"", "\"" + app + "\\setup.exe\" x");
+    EXPECT_EQ(ParseStartCommand(SplitCommandLine("setup.exe Twin Title")).Registration, "");
+    EXPECT_EQ(ParseStartCommand(SplitCommandLine("setup.exe \"Twin  Title\"")).Registration, "Twin  Title");
 }
 
 TEST_F(RunModeTest, ValueOfAnotherTypeIsNotCaught) {
