@@ -18,6 +18,7 @@
 #include "startup/InstallPlan.h"
 #include "startup/RunMode.h"
 #include "startup/SetupLog.h"
+#include "support/SetupLogLines.h"
 #include "startup/Workspace.h"
 
 namespace tarnwick::install::test {
@@ -326,13 +327,7 @@ TEST_F(InstallTest, ReadOnlyTargetKeepsItsContentsAndTheRunGoesOn) {
 // The install log's sink records one line per action: what was kept and why, what could
 // not be copied and why, the script's entries with their values, the registration.
 TEST_F(InstallTest, InstallLogHasOneLinePerActionWithReasons) {
-    struct Recorder : startup::SetupLog {
-        std::vector<std::string> Lines;
-        void Record(const std::string& action, const std::string& subject, const std::string& detail) override {
-            Lines.push_back(action + "|" + subject + "|" + detail);
-        }
-    } recorder;
-    startup::ScopedSetupLog scope(recorder);
+    tarnwick::test::SetupLogLines recorder;
     windows.CreateDirectories(installDir);
     windows.WriteFileBytes(installDir + "locked.dat", "old");
     platform::Files().SetAttributes(installDir + "locked.dat", platform::faReadOnly);
@@ -444,13 +439,7 @@ TEST_F(InstallTest, SourceWithoutDriveKeepsItsWholeName) {
 // installation directory; an entry without group folder keeps its own shortcuts and has no
 // group; one without program is skipped with a message, and its shortcuts are not made.
 TEST_F(InstallTest, ShortcutEntriesWithoutPrefixOrGroup) {
-    struct Recorder : startup::SetupLog {
-        std::vector<std::string> Lines;
-        void Record(const std::string& action, const std::string& subject, const std::string& detail) override {
-            Lines.push_back(action + "|" + subject + "|" + detail);
-        }
-    } recorder;
-    startup::ScopedSetupLog scope(recorder);
+    tarnwick::test::SetupLogLines recorder;
     RememberTree(programs + "TwkTest Vendor");
     struct Case {
         std::string Entry;

@@ -15,6 +15,7 @@
 #include "utilities/ShellUtils.h"
 #include "WizardFixture.h"
 #include "startup/SetupLog.h"
+#include "support/SetupLogLines.h"
 #include "support/PictureFiles.h"
 
 namespace tarnwick::test {
@@ -398,13 +399,7 @@ TEST_F(WizardWindowTest, SilentRunInstallsWithTheScriptsDefaults) {
 // says why, and the installation runs to its end without a box.
 TEST_F(WizardWindowTest, UnusablePicturesOnTheMediaLeaveACleanRun) {
     using namespace pictures;
-    struct Recorder : startup::SetupLog {
-        std::vector<std::string> Lines;
-        void Record(const std::string& action, const std::string& subject, const std::string& detail) override {
-            Lines.push_back(action + "|" + subject + "|" + detail);
-        }
-    } log;
-    startup::ScopedSetupLog scope(log);
+    tarnwick::test::SetupLogLines log;
     const auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
     auto files = kFiles;
     files.push_back({"logo.bmp", text(GifOf(3000, 3000, std::vector<GifFrame>(3, EmptyFrame(3000, 3000, 3))))});
