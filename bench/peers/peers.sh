@@ -97,13 +97,18 @@ ln -sfn "$d" "$prefix/dosdevices/d:"
 # setup media: every file into the installation directory, in its subfolder.
 scripts=$dir/scripts
 rm -rf "$scripts"; mkdir -p "$scripts"
-printf '[Setup Screen]\r\nText Line 1=%s\r\nMain Directory=TarnwickPeerBench\r\n' "$title" >"$scripts/install.cfg"
-(cd "$app" && find . -type f | sed 's|^\./||' | sort) | awk '{
-  n = split($0, part, "/"); line = "Installation Directory"
-  for (i = 1; i < n; i++) line = line "," part[i]
-  path = $0; gsub("/", "\\", path); printf "%s,C:\\app\\%s\r\n", line, path }' >"$scripts/finstall.cfg"
-"$tool" build --method lh5 --setup "$setup" --install-cfg "$scripts/install.cfg" \
-  --finstall-cfg "$scripts/finstall.cfg" --author-dir 'C:\app\' "$app" "$d/setup" >/dev/null
+# media TREE NAME TITLE DIRECTORY: setup media of TREE in $d/NAME, every file into the
+# installation directory DIRECTORY in its subfolder.
+media() {
+  printf '[Setup Screen]\r\nText Line 1=%s\r\nMain Directory=%s\r\n' "$3" "$4" >"$scripts/$2-install.cfg"
+  (cd "$1" && find . -type f | sed 's|^\./||' | sort) | awk -v author="$2" '{
+    n = split($0, part, "/"); line = "Installation Directory"
+    for (i = 1; i < n; i++) line = line "," part[i]
+    path = $0; gsub("/", "\\", path); printf "%s,C:\\%s\\%s\r\n", line, author, path }' >"$scripts/$2-finstall.cfg"
+  "$tool" build --method lh5 --setup "$setup" --install-cfg "$scripts/$2-install.cfg" \
+    --finstall-cfg "$scripts/$2-finstall.cfg" --author-dir "C:\\$2\\" "$1" "$d/$2" >/dev/null
+}
+media "$app" setup "$title" TarnwickPeerBench
 
 # NSIS: the same tree, an uninstaller that removes the installation directory.
 nsis() {  # name, compressor line
@@ -273,13 +278,7 @@ echo "peak memory of setup.exe ..." >&2
 rm -rf "$dir/app3"
 cp -al "$app" "$dir/app3" 2>/dev/null || cp -r "$app" "$dir/app3"
 for i in 2 3 4 5; do cp -al "$app/lib" "$dir/app3/lib$i" 2>/dev/null || cp -r "$app/lib" "$dir/app3/lib$i"; done
-printf '[Setup Screen]\r\nText Line 1=%s Triple\r\nMain Directory=TarnwickPeerBench3\r\n' "$title" >"$scripts/install3.cfg"
-(cd "$dir/app3" && find . -type f | sed 's|^\./||' | sort) | awk '{
-  n = split($0, part, "/"); line = "Installation Directory"
-  for (i = 1; i < n; i++) line = line "," part[i]
-  path = $0; gsub("/", "\\", path); printf "%s,C:\\app3\\%s\r\n", line, path }' >"$scripts/finstall3.cfg"
-"$tool" build --method lh5 --setup "$setup" --install-cfg "$scripts/install3.cfg" \
-  --finstall-cfg "$scripts/finstall3.cfg" --author-dir 'C:\app3\' "$dir/app3" "$d/setup3" >/dev/null
+media "$dir/app3" setup3 "$title Triple" TarnwickPeerBench3
 rm -rf "$drive_c/peak1" "$drive_c/peak3"
 peak1=$(peak_kb setup peak1)
 peak3=$(peak_kb setup3 peak3)
