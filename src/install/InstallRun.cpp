@@ -146,7 +146,10 @@ private:
 
     void TakeOver(const Records& earlier) {
         // Only the installation directory, what lies below it and the parents made for it.
-        const auto protectedFolders = ProtectedFolders::OfThisMachine();
+        // The protected set costs a look at every folder of Windows and of the user: it is
+        // asked for only when there is an earlier installation to take over.
+        const auto protectedFolders =
+            earlier.Folders.empty() ? ProtectedFolders(std::vector<std::string>{}) : ProtectedFolders::OfThisMachine();
         for (const auto& folder : earlier.Folders) {
             const bool related = SameFolder(folder, installDir_) || FolderWithin(folder, installDir_) ||
                                  FolderWithin(installDir_, folder);
@@ -331,19 +334,34 @@ private:
     }
 
     // The size of the files this run put in place: each destination of the plan once, and
-    // the banner's pictures. A file that cannot be opened counts nothing.
+    // the banner's pictures. Sizes come from one listing per folder, not from opening each
+    // file (a name the listing lacks is opened); a file that is not there counts nothing.
     uint64_t InstalledBytes() const {
-        std::set<std::string, FolderOrder> files;
-        for (const auto& target : TargetPaths)
-            if (!FileNamePart(target).empty()) files.insert(target);
+        std::map<std::string, std::set<std::string, FolderOrder>, FolderOrder> byFolder;
+        const auto add = [&](const std::string& file) {
+            const auto name = FileNamePart(file);
+            if (!name.empty()) byFolder[FolderPart(file)].insert(name);
+        };
+        for (const auto& target : TargetPaths) add(target);
         for (const auto* picture : {&startup::LogoFile, &startup::BackgroundBitmap})
-            if (!picture->empty()) files.insert(installDir_ + FileNamePart(*picture));
+            if (!picture->empty()) add(installDir_ + FileNamePart(*picture));
         uint64_t bytes = 0;
-        for (const auto& file : files)
-            if (auto handle = platform::Files().Open(file, platform::OpenMode::Read)) {
-                const auto size = handle->Size();
-                if (size > 0) bytes += static_cast<uint64_t>(size);
+        const auto count = [&](int64_t size) {
+            if (size > 0) bytes += static_cast<uint64_t>(size);
+        };
+        for (auto& [folder, names] : byFolder) {
+            for (const auto& entry : platform::Files().Find(WithTrailingBackslash(folder) + "*.*", platform::faAnyFile)) {
+                if (entry.Attr & platform::faDirectory) continue;
+                if (const auto named = names.find(entry.Name); named != names.end()) {
+                    count(entry.Size);
+                    names.erase(named);
+                }
             }
+            // A name the listing does not hold as it stands (a short name, say) is opened.
+            for (const auto& name : names)
+                if (auto handle = platform::Files().Open(WithTrailingBackslash(folder) + name, platform::OpenMode::Read))
+                    count(handle->Size());
+        }
         return bytes;
     }
 

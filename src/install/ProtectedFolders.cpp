@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 
 #include "platform/PathText.h"
 #include "platform/Platform.h"
@@ -207,8 +208,12 @@ bool SameFolder(const std::string& a, const std::string& b) { return SamePath(a,
 bool FolderWithin(const std::string& inner, const std::string& outer) { return PathWithin(inner, outer); }
 
 ProtectedFolders::ProtectedFolders(const std::vector<std::string>& folders) {
+    // The machine's lists name many folders twice; each spelling's forms are worked out once
+    // (a short form costs a directory look-up per name on the way).
+    std::set<std::string> seen;
     for (const auto& folder : folders) {
         if (folder.empty() || folder == "\\") continue;
+        if (!seen.insert(LowerCaseAscii(WithoutTrailingBackslash(folder))).second) continue;
         auto forms = PathForms(folder);
         if (forms.empty()) continue;
         const bool known = std::any_of(entries_.begin(), entries_.end(),
@@ -239,10 +244,11 @@ ProtectedFolders ProtectedFolders::OfThisMachine() {
     return ProtectedFolders(folders);
 }
 
-bool ProtectedFolders::IsProtected(const std::string& folder) const {
-    const auto normal = NormalPath(folder);
-    if (normal.empty() || IsRootForm(normal)) return true;
-    const auto forms = PathForms(folder);
+bool ProtectedFolders::IsProtected(const std::string& folder) const { return IsProtected(PathForms(folder)); }
+
+bool ProtectedFolders::IsProtected(const std::vector<std::string>& forms) const {
+    // The first form is the normal one, in lower case: a root stays a root.
+    if (forms.empty() || IsRootForm(forms.front())) return true;
     return std::any_of(entries_.begin(), entries_.end(),
                        [&](const Entry& entry) { return SameForms(forms, entry.Forms); });
 }

@@ -59,6 +59,8 @@ public:
 
     // The folder is a drive root (or a share's root) or one of the protected folders.
     bool IsProtected(const std::string& folder) const;
+    // The same for a folder given by its PathForms.
+    bool IsProtected(const std::vector<std::string>& forms) const;
     // The folder is protected or holds a protected folder somewhere below it: removing it
     // as a tree would take that folder with it. Empty when not; otherwise the protected
     // folder concerned, as the set holds it.

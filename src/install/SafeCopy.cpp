@@ -81,10 +81,16 @@ std::function<bool(const std::string&)> Failing(std::string* why) {
 bool MoveIntoPlace(const std::string& source, const std::string& target, std::string* why, bool* leftAlone) {
     if (leftAlone) *leftAlone = false;
     const auto fail = Failing(why);
-    bool exists = false;
-    if (!MayReplace(target, exists, fail, leftAlone)) return false;
-    // A rename that fails leaves the source where it was: the copy takes over.
-    if (!TakeName(source, target, exists, fail)) return CopyIntoPlace(source, target, why, leftAlone);
+    if (FolderPart(target).empty() || FileNamePart(target).empty()) return fail("the target names no file in a folder");
+    // Most targets are new. A rename never replaces a file, so it is tried first, without a
+    // look at the target (one less look-up per file); a target that is there gets the
+    // checks and steps aside as for a copy.
+    if (!platform::Files().RenameFile(source, target)) {
+        bool exists = false;
+        if (!MayReplace(target, exists, fail, leftAlone)) return false;
+        // A rename that fails leaves the source where it was: the copy takes over.
+        if (!TakeName(source, target, exists, fail)) return CopyIntoPlace(source, target, why, leftAlone);
+    }
     if (!LikeANewCopy(target)) return fail("the moved file could not be given its attributes and date");
     return true;
 }

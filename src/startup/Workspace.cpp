@@ -21,6 +21,15 @@ bool HoldsFirstSegment(const std::string& folder) {
     return utilities::FileHasAttr(file, 0) && !utilities::FileHasAttr(file, platform::faDirectory);
 }
 
+// The Temp folder of the Windows directory, spelt as the file system spells it. Every file of
+// the workspace is reached through it, and a name in another letter case costs a search of
+// the Windows directory at each look-up on a file system that tells case apart (Wine's).
+std::string TempFolderOf(const std::string& windows) {
+    for (const auto& entry : platform::Files().Find(windows + "\\Temp", platform::faDirectory))
+        if ((entry.Attr & platform::faDirectory) && SameFileName(entry.Name, "Temp")) return windows + "\\" + entry.Name + "\\";
+    return windows + "\\Temp\\";
+}
+
 }  // namespace
 
 std::string WorkspaceStamp() {
@@ -42,13 +51,13 @@ void InitWorkspace(const StartCommand& command) {
         if (!programFolder.empty()) SourceDir = programFolder;
     }
 
-    const auto windows = utilities::WindowsDir();
-    WorkDir = windows + "\\Temp\\twk2000_" + stamp + "\\";
+    const auto temp = TempFolderOf(utilities::WindowsDir());
+    WorkDir = temp + "twk2000_" + stamp + "\\";
     if (UninstallMode) {
         SegTempDir = SourceDir;
         WorkDir = SourceDir;
     } else {
-        SegTempDir = windows + "\\Temp\\";
+        SegTempDir = temp;
     }
     for (auto* list : kSharedLists) ClearList(*list);
 

@@ -81,7 +81,12 @@ std::string Ownership::InstallDirSpared() const { return spared_; }
 
 bool Ownership::CreatedInstallDir() const { return !installDir_.Path.empty() && Created(installDir_.Forms); }
 
-bool Ownership::Created(const std::string& folder) const { return Created(install::PathForms(folder)); }
+bool Ownership::Created(const std::string& folder) const { return Created(FormsOf(folder)); }
+
+const Ownership::Forms& Ownership::FormsOf(const std::string& path) const {
+    if (const auto known = forms_.find(path); known != forms_.end()) return known->second;
+    return forms_.emplace(path, install::PathForms(path)).first->second;
+}
 
 bool Ownership::Created(const Forms& folder) const {
     return std::any_of(created_.begin(), created_.end(),
@@ -112,7 +117,7 @@ bool Ownership::ThroughLink(const std::string& path) {
 
 bool Ownership::HoldsOtherInstallation(const std::string& folder) const {
     if (!utilities::FileHasAttr(install::UninstallLog::InDirectory(folder).File(), 0)) return false;
-    return installDir_.Path.empty() || !install::SameForms(install::PathForms(folder), installDir_.Forms);
+    return installDir_.Path.empty() || !install::SameForms(FormsOf(folder), installDir_.Forms);
 }
 
 bool Ownership::InInstallation(const Forms& path) const {
@@ -139,7 +144,7 @@ bool Ownership::InSparedInstallDir(const Forms& path) const {
 }
 
 bool Ownership::NestedInstallation(const std::string& folder) const {
-    for (auto at = WithTrailingBackslash(install::NormalPath(folder)); at.size() > 3 && InInstallation(install::PathForms(at));
+    for (auto at = WithTrailingBackslash(install::NormalPath(folder)); at.size() > 3 && InInstallation(FormsOf(at));
          at = install::ParentFolder(at))
         if (HoldsOtherInstallation(at)) return true;
     return false;
@@ -147,8 +152,8 @@ bool Ownership::NestedInstallation(const std::string& folder) const {
 
 Decision Ownership::ForAllFilesOf(const std::string& folder) const {
     if (!install::IsFullPath(folder) || HoldsWildcard(folder)) return {TVerdict::vdDamaged, "not a full folder path"};
-    if (protected_.IsProtected(folder)) return {TVerdict::vdKeep, "a folder of Windows or of the user"};
-    const auto forms = install::PathForms(folder);
+    const auto& forms = FormsOf(folder);
+    if (protected_.IsProtected(forms)) return {TVerdict::vdKeep, "a folder of Windows or of the user"};
     if (!Created(forms)) return {TVerdict::vdDamaged, "a folder this installation did not create"};
     if (ThroughLink(folder)) return {TVerdict::vdKeep, "reached through a link"};
     if (NestedInstallation(folder)) return {TVerdict::vdKeep, "the folder of another installation"};
@@ -159,7 +164,7 @@ const Ownership::FolderFacts& Ownership::FactsOf(const std::string& folder) cons
     const auto key = LowerCaseAscii(folder);
     if (const auto known = folders_.find(key); known != folders_.end()) return known->second;
     FolderFacts facts;
-    facts.Spellings = install::PathForms(folder);
+    facts.Spellings = FormsOf(folder);
     facts.Spared = InSparedInstallDir(facts.Spellings);
     facts.Ours = InInstallation(facts.Spellings);
     facts.BelowWindows = SameOrWithin(facts.Spellings, windows_.Forms);
@@ -198,8 +203,8 @@ Decision Ownership::ForFile(const std::string& file) const {
 
 Decision Ownership::ForEmptyFolder(const std::string& folder) const {
     if (!install::IsFullPath(folder) || HoldsWildcard(folder)) return {TVerdict::vdDamaged, "not a full folder path"};
-    if (protected_.IsProtected(folder)) return {TVerdict::vdKeep, "a folder of Windows or of the user"};
-    const auto forms = install::PathForms(folder);
+    const auto& forms = FormsOf(folder);
+    if (protected_.IsProtected(forms)) return {TVerdict::vdKeep, "a folder of Windows or of the user"};
     if (InSparedInstallDir(forms)) return {TVerdict::vdKeep, "in the installation folder, which is left alone"};
     const bool ours = InInstallation(forms);
     if (ours && !Created(forms) && !WithinCreated(forms)) return {TVerdict::vdKeep, "there before the installation"};

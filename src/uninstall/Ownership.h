@@ -86,6 +86,10 @@ private:
     bool BelowWindows(const Forms& path) const;
     bool InSparedInstallDir(const Forms& path) const;
     bool NestedInstallation(const std::string& folder) const;
+    // PathForms of a path, asked of the file system once per spelling for the whole run: a
+    // short form takes a directory look-up per name on the way, and the passes ask about the
+    // same folders again and again. A folder removed on the way keeps the forms it had.
+    const Forms& FormsOf(const std::string& path) const;
 
     // What a folder's files are decided by, worked out once per folder for the run.
     struct FolderFacts {
@@ -107,6 +111,7 @@ private:
     std::vector<Place> shortcutFolders_;
     std::vector<Place> sharedFiles_;
     mutable std::map<std::string, FolderFacts> folders_;  // by folder, lower case
+    mutable std::map<std::string, Forms> forms_;          // FormsOf, by path as asked
 };
 
 // A shortcut file, told by its extension.

@@ -118,7 +118,7 @@ public:
     }
     void SetProgressMax(int maximum) override { w_.ProgressBar1->SetMax(maximum); }
     void SetProgressPosition(int position) override { w_.ProgressBar1->SetPosition(position); }
-    void ProcessMessages() override { w_.LetMessagesRun(); }
+    void ProcessMessages() override { w_.LetMessagesRunNowAndThen(); }
     void ReportSkipped(const std::string& message) override {
         w_.skipped_.push_back(message);
         ui::CurrentDialogs().MessageDlg(message, ui::MsgType::Warning, ui::MsgButtons::Ok);
@@ -165,7 +165,7 @@ public:
     void SetRemoveEnabled(bool enabled) override { w_.Remove->SetEnabled(enabled); }
     void SetRemoveCaption(const std::string& caption) override { w_.Remove->SetCaption(caption); }
     void SetBannerLine2(const std::string& text) override { w_.TextInfo2->SetCaption(text); }
-    void ProcessMessages() override { w_.LetMessagesRun(); }
+    void ProcessMessages() override { w_.LetMessagesRunNowAndThen(); }
     uninstall::TConfirmAnswer ConfirmDelete(const std::string& message) override {
         if (w_.WindowsFilesAnswer) {
             startup::LogAction("answered", message,
@@ -827,6 +827,17 @@ void TDisplayScreen::CentrePanel(int width, int height) {
 void TDisplayScreen::ShowButtonBar(bool show) { Panel1->SetVisible(show); }
 
 void TDisplayScreen::LetMessagesRun() { ui::Application().ProcessMessages(); }
+
+// The install and uninstall runs ask after every file. Each turn is a round trip to the
+// window system (to the wine server under Wine); a few dozen turns a second keep the window
+// as lively as one per file.
+void TDisplayScreen::LetMessagesRunNowAndThen() {
+    constexpr auto kMessageTurn = std::chrono::milliseconds(20);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastMessageTurn_ < kMessageTurn) return;
+    lastMessageTurn_ = now;
+    LetMessagesRun();
+}
 
 void TDisplayScreen::SetMainDir(const std::string& dir) {
     startup::Main_Dir = dir;

@@ -54,6 +54,7 @@
 // run in the order a user would trigger them, with the script's defaults for every choice.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -276,6 +277,8 @@ private:
     void CentrePanel(int width, int height);
     void ShowButtonBar(bool show);
     void LetMessagesRun();
+    // The same, at most once every 20 ms: for the runs that ask after every file.
+    void LetMessagesRunNowAndThen();
     void SearchLicense();
     void EnterInstallPage();
     void PageEntry(int page);
@@ -288,6 +291,7 @@ private:
     friend class UninstallPageOfWizard;
 
     startup::StartCommand command_;
+    std::chrono::steady_clock::time_point lastMessageTurn_{};
     InitWorkspaceStep initWorkspace_;
     std::string expansionFailure_;
     std::string installFailure_;

@@ -190,8 +190,10 @@ TEST_F(SetupEntryTest, NoArgumentsTakesTheStartFolderOrTheProgramsOwn) {
         const auto work = Field(lines, "WorkDir");
         char windowsDir[MAX_PATH];
         GetWindowsDirectoryA(windowsDir, MAX_PATH);
-        EXPECT_EQ(work.rfind(std::string(windowsDir) + "\\Temp\\twk2000_", 0), 0u) << work;
-        EXPECT_EQ(Field(lines, "SegTempDir"), std::string(windowsDir) + "\\Temp\\");
+        // The Temp folder as the file system spells it (Wine's prefix: "temp").
+        const std::string temp = std::string(windowsDir) + "\\Temp\\";
+        EXPECT_EQ(_strnicmp(work.c_str(), (temp + "twk2000_").c_str(), temp.size() + 8), 0) << work;
+        EXPECT_EQ(_stricmp(Field(lines, "SegTempDir").c_str(), temp.c_str()), 0) << Field(lines, "SegTempDir");
     }
 }
 

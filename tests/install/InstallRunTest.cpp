@@ -216,6 +216,7 @@ TEST_F(InstallTest, FilesUsedForTheLastTimeMoveAndEndAsCopiesWould) {
     Stage("C:\\app\\readonly.txt", "was read-only in the workspace");
     Stage("C:\\app\\twice.txt", "named by two plan lines");
     Stage("C:\\app\\kept.txt", "new version");
+    Stage("C:\\app\\replaced.txt", "replaces the older file");
     Stage("C:\\app\\launch.exe", "the launch list runs it from the workspace");
     const auto work = [&](const char* name) { return startup::WorkDir + "app\\" + name; };
     ASSERT_TRUE(platform::Files().SetAttributes(work("readonly.txt"), platform::faReadOnly | platform::faHidden));
@@ -226,10 +227,12 @@ TEST_F(InstallTest, FilesUsedForTheLastTimeMoveAndEndAsCopiesWould) {
     windows.CreateDirectories(installDir);
     windows.WriteFileBytes(installDir + "kept.txt", "old version");
     ASSERT_TRUE(platform::Files().SetAttributes(installDir + "kept.txt", platform::faReadOnly));
+    windows.WriteFileBytes(installDir + "replaced.txt", "older file");
     startup::ExternalApps = {work("launch.exe")};
     Plan({"Installation Directory,C:\\app\\plain.txt", "Installation Directory,C:\\app\\readonly.txt",
           "Installation Directory,One,C:\\app\\twice.txt", "Installation Directory,Two,C:\\app\\twice.txt",
-          "Installation Directory,C:\\app\\kept.txt", "Installation Directory,C:\\app\\launch.exe"});
+          "Installation Directory,C:\\app\\kept.txt", "Installation Directory,C:\\app\\replaced.txt",
+          "Installation Directory,C:\\app\\launch.exe"});
     const auto start = DosNow();
     ASSERT_TRUE(Run().Completed);
     const auto end = DosNow();
@@ -244,6 +247,7 @@ TEST_F(InstallTest, FilesUsedForTheLastTimeMoveAndEndAsCopiesWould) {
         {"readonly.txt", "was read-only in the workspace", "readonly.txt", false},
         {"One\\twice.txt", "named by two plan lines", "twice.txt", false},
         {"Two\\twice.txt", "named by two plan lines", "twice.txt", false},
+        {"replaced.txt", "replaces the older file", "replaced.txt", false},
         {"launch.exe", "the launch list runs it from the workspace", "launch.exe", true},
     };
     for (const auto& c : cases) {

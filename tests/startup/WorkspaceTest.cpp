@@ -44,12 +44,14 @@ protected:
     std::string media;
 };
 
+// The Temp folder keeps the letter case the file system gives it (Wine's prefix spells it
+// "temp"); the names are compared as Windows compares them.
 TEST_F(WorkspaceTest, InstallModeFolders) {
     InitAt({}, 9, 5, 7);
     const auto w = utilities::WindowsDir();
     EXPECT_EQ(SourceDir, media + "\\");
-    EXPECT_EQ(WorkDir, w + "\\Temp\\twk2000_090507\\");
-    EXPECT_EQ(SegTempDir, w + "\\Temp\\");
+    EXPECT_PRED2(SameFileName, WorkDir, w + "\\Temp\\twk2000_090507\\");
+    EXPECT_PRED2(SameFileName, SegTempDir, w + "\\Temp\\");
     EXPECT_TRUE(ListsEmpty());
     EXPECT_FALSE(windows.Exists(WorkDir)) << "names only";
 }
@@ -89,6 +91,19 @@ TEST_F(WorkspaceTest, FolderArgumentBecomesSourceDirAsWritten) {
 }
 
 #ifndef _WIN32
+// Every workspace path goes through the Temp folder: spelt as the folder is, a look-up needs
+// no search of the Windows directory for a name in another case.
+TEST_F(WorkspaceTest, TheWorkspaceTakesTheTempFolderAsItIsSpelt) {
+    const auto w = utilities::WindowsDir();
+    auto& files = platform::Files();
+    const bool there = files.GetAttributes(w + "\\Temp") != platform::kInvalidAttributes;
+    ASSERT_TRUE(there ? files.RenameFile(w + "\\Temp", w + "\\tEmP") : files.CreateDirectory(w + "\\tEmP"));
+    InitAt({}, 9, 5, 7);
+    EXPECT_EQ(WorkDir, w + "\\tEmP\\twk2000_090507\\");
+    EXPECT_EQ(SegTempDir, w + "\\tEmP\\");
+    EXPECT_TRUE(there ? files.RenameFile(w + "\\tEmP", w + "\\Temp") : files.RemoveDirectory(w + "\\tEmP"));
+}
+
 TEST_F(WorkspaceTest, DriveArgumentKeepsItsForm) {
     std::filesystem::create_directories(windows.Root() / "d" / "x");
     InitWorkspace(ParseStartCommand({"D:"}));
@@ -109,8 +124,8 @@ TEST_F(WorkspaceTest, FolderThatCannotBeEnteredIsReportedAfterEverythingIsSet) {
         EXPECT_EQ(std::string(error.what()), "Cannot change to the folder " + missing);
     }
     EXPECT_EQ(SourceDir, missing);
-    EXPECT_EQ(WorkDir, utilities::WindowsDir() + "\\Temp\\twk2000_120001\\");
-    EXPECT_EQ(SegTempDir, utilities::WindowsDir() + "\\Temp\\");
+    EXPECT_PRED2(SameFileName, WorkDir, utilities::WindowsDir() + "\\Temp\\twk2000_120001\\");
+    EXPECT_PRED2(SameFileName, SegTempDir, utilities::WindowsDir() + "\\Temp\\");
     EXPECT_TRUE(ListsEmpty());
     EXPECT_EQ(platform::Files().GetCurrentDirectory(), media);
 }

@@ -117,6 +117,14 @@ private:
 class Win32FileSystem : public FileSystem {
 public:
     std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
+        // Most files are created where none is: a creation that may not replace anything
+        // needs no look at an existing file first (each look-up of a new name reads its
+        // folder under Wine).
+        if (mode == OpenMode::Create) {
+            const HANDLE made = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (made != INVALID_HANDLE_VALUE) return std::make_unique<Win32File>(made);
+        }
         // Windows refuses to write a read-only file and to create over a hidden or system
         // one (CREATE_ALWAYS with normal attributes). Wine run as root lets both through,
         // so the rule is checked here as well, giving the Windows result everywhere.
