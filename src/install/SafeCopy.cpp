@@ -83,15 +83,16 @@ bool MoveIntoPlace(const std::string& source, const std::string& target, std::st
     const auto fail = Failing(why);
     if (FolderPart(target).empty() || FileNamePart(target).empty()) return fail("the target names no file in a folder");
     // Most targets are new. A rename never replaces a file, so it is tried first, without a
-    // look at the target (one less look-up per file); a target that is there gets the
-    // checks and steps aside as for a copy.
-    if (!platform::Files().RenameFile(source, target)) {
+    // look at the target (one less look-up per file), and stamps the file as a new copy on
+    // the way; a target that is there gets the checks and steps aside as for a copy.
+    bool stamped = false;
+    if (!platform::Files().RenameAndStamp(source, target, platform::faArchive, DosTimeNow(), stamped)) {
         bool exists = false;
         if (!MayReplace(target, exists, fail, leftAlone)) return false;
         // A rename that fails leaves the source where it was: the copy takes over.
         if (!TakeName(source, target, exists, fail)) return CopyIntoPlace(source, target, why, leftAlone);
     }
-    if (!LikeANewCopy(target)) return fail("the moved file could not be given its attributes and date");
+    if (!stamped && !LikeANewCopy(target)) return fail("the moved file could not be given its attributes and date");
     return true;
 }
 

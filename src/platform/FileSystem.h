@@ -101,7 +101,20 @@ public:
     }
 
     virtual bool DeleteFile(const std::string& path) = 0;
+    // Never over an existing file.
     virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+    // Renames from to to (a name no file holds) and gives the moved file these attributes
+    // and last-write time (as SetAttributesAndDosTime). False when the rename failed: from is
+    // as it was. stamped tells whether the attributes and the time were set. This default
+    // takes the steps one by one; a backend that renames through an open handle sets both
+    // through the same handle.
+    virtual bool RenameAndStamp(const std::string& from, const std::string& to, uint32_t attributes, int32_t dosTime,
+                                bool& stamped) {
+        stamped = false;
+        if (!RenameFile(from, to)) return false;
+        stamped = SetAttributesAndDosTime(to, attributes, dosTime);
+        return true;
+    }
     // One level; fails when the parent is missing or the name exists.
     virtual bool CreateDirectory(const std::string& path) = 0;
     // Only an empty directory.

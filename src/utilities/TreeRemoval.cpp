@@ -14,6 +14,9 @@ namespace {
 
 constexpr uint32_t kFolderSearch =
     platform::faReadOnly | platform::faHidden | platform::faSysFile | platform::faArchive | platform::faDirectory;
+// The attributes that are cleared before a file or folder is deleted; an entry without any
+// of them is deleted as it is (clearing costs an open and a close of its own).
+constexpr uint32_t kClearedBeforeDeletion = platform::faReadOnly | platform::faHidden | platform::faSysFile;
 
 bool IsDriveLetterOnly(const std::string& path) { return path.size() == 2 && path[1] == ':'; }
 
@@ -54,7 +57,7 @@ bool TMPDelTree::RemoveTree() {
             return false;
         }
         LeaveTree();
-        return RemoveFolder(Path);
+        return RemoveFolder(Path, kClearedBeforeDeletion);
     } catch (const std::exception&) {
         // A platform failure or a throwing handler ends the run like any other failure.
         ReportError(kDelTreeCannotDeleteDirectory, Path);
@@ -69,7 +72,7 @@ void TMPDelTree::LeaveTree() {
     if (SameFileName(current, tree) || StartsWithFolder(current, tree)) files.SetCurrentDirectory(FolderPart(tree));
 }
 
-bool TMPDelTree::RemoveFolder(const std::string& Dir) {
+bool TMPDelTree::RemoveFolder(const std::string& Dir, uint32_t attributes) {
     auto& files = platform::Files();
     bool result = true;
     const auto folder = Dir + "\\";
@@ -84,7 +87,7 @@ bool TMPDelTree::RemoveFolder(const std::string& Dir) {
             continue;
         }
         if (entry.Attr & platform::faDirectory) {
-            result = RemoveFolder(folder + entry.Name) && result;
+            result = RemoveFolder(folder + entry.Name, entry.Attr) && result;
             if (cancelled_) return false;
             continue;
         }
@@ -99,13 +102,14 @@ bool TMPDelTree::RemoveFolder(const std::string& Dir) {
             }
         }
         // A link to a file is deleted as it is: its attributes might be the target's.
-        if (!(entry.Attr & platform::faReparsePoint)) files.SetAttributes(fileName, 0);
+        if (!(entry.Attr & platform::faReparsePoint) && (entry.Attr & kClearedBeforeDeletion))
+            files.SetAttributes(fileName, 0);
         if (!files.DeleteFile(fileName)) {
             ReportError(kDelTreeCannotDeleteFile, fileName);
             return false;
         }
     }
-    files.SetAttributes(Dir, 0);
+    if (attributes & kClearedBeforeDeletion) files.SetAttributes(Dir, 0);
     if (!files.RemoveDirectory(Dir)) {
         ReportError(kDelTreeCannotDeleteDirectory, Dir);
         return false;

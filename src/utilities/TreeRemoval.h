@@ -39,7 +39,8 @@ public:
     bool RemoveTree();
 
 private:
-    bool RemoveFolder(const std::string& Dir);
+    // attributes: the folder's, as its parent's listing gave them.
+    bool RemoveFolder(const std::string& Dir, uint32_t attributes);
     void ReportError(const char* format, const std::string& argument = {});
     void LeaveTree();
 

@@ -339,8 +339,9 @@ TEST_F(VirtualWindowsTest, FileTimesAreDosTimes) {
     EXPECT_EQ(found[0].Time, when);
 }
 
-// The two calls that set a file's date and attributes together: through the handle of a file
-// just written (then closed), and by path on an existing file, read-only or not.
+// The calls that set a file's date and attributes together: through the handle of a file
+// just written (then closed), by path on an existing file, read-only or not, and on a file
+// renamed into place.
 TEST_F(VirtualWindowsTest, DateAndAttributesSetTogether) {
     const int32_t when = static_cast<int32_t>((((2001 - 1980) << 9 | 3 << 5 | 9) << 16) | (8 << 11 | 30 << 5 | 2));
     const uint32_t cases[] = {faArchive, faReadOnly | faArchive, faHidden | faSysFile | faArchive, faReadOnly | faHidden};
@@ -358,7 +359,16 @@ TEST_F(VirtualWindowsTest, DateAndAttributesSetTogether) {
         // A read-only file too: the call must not need write access to the file's data.
         ASSERT_TRUE(Files().SetAttributes(existing, faReadOnly));
         EXPECT_TRUE(Files().SetAttributesAndDosTime(existing, set, when)) << set;
-        for (const auto& path : {written, existing}) {
+        const std::string staged = windows.Scratch() + "staged" + std::to_string(n) + ".txt";
+        const std::string moved = windows.Scratch() + "Moved\\moved" + std::to_string(n) + ".txt";
+        windows.WriteFileBytes(staged, "moved");
+        windows.CreateDirectories(windows.Scratch() + "Moved");
+        bool stamped = false;
+        EXPECT_TRUE(Files().RenameAndStamp(staged, moved, set, when, stamped)) << set;
+        EXPECT_TRUE(stamped) << set;
+        EXPECT_FALSE(windows.Exists(staged));
+        EXPECT_EQ(windows.ReadFileText(moved), "moved");
+        for (const auto& path : {written, existing, moved}) {
             // Read-only, hidden and system as given (Wine keeps the archive bit set always).
             const uint32_t kept = faReadOnly | faHidden | faSysFile;
             EXPECT_EQ(Files().GetAttributes(path) & kept, set & kept) << path;
@@ -369,6 +379,14 @@ TEST_F(VirtualWindowsTest, DateAndAttributesSetTogether) {
         EXPECT_EQ(windows.ReadFileText(written), "abc");
     }
     EXPECT_FALSE(Files().SetAttributesAndDosTime(windows.Scratch() + "missing.txt", faArchive, when));
+    // A rename never replaces a file: both stay as they were.
+    windows.WriteFileBytes(windows.Scratch() + "new.txt", "new");
+    bool stamped = true;
+    EXPECT_FALSE(Files().RenameAndStamp(windows.Scratch() + "new.txt", windows.Scratch() + "existing0.txt", faArchive,
+                                        when, stamped));
+    EXPECT_FALSE(stamped);
+    EXPECT_EQ(windows.ReadFileText(windows.Scratch() + "new.txt"), "new");
+    EXPECT_EQ(windows.ReadFileText(windows.Scratch() + "existing0.txt"), "xyz");
 }
 
 TEST_F(VirtualWindowsTest, FullPathsAndTheCurrentDirectory) {

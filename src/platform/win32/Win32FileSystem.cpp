@@ -1,6 +1,7 @@
 #include "platform/win32/WinApi.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/win32/Win32Backend.h"
 
@@ -177,6 +178,33 @@ public:
 
     bool RenameFile(const std::string& from, const std::string& to) override {
         return MoveFileA(from.c_str(), to.c_str()) != 0;
+    }
+
+    // One open of the source, the rename and the attributes through it, one close: under
+    // Wine three round trips to the server where a rename and a separate stamp take seven.
+    // A rename the handle cannot do (another volume, a name that exists) fails with nothing
+    // changed; the caller's slower way takes over.
+    bool RenameAndStamp(const std::string& from, const std::string& to, uint32_t attributes, int32_t dosTime,
+                        bool& stamped) override {
+        stamped = false;
+        const int length = MultiByteToWideChar(CP_ACP, 0, to.c_str(), -1, nullptr, 0);
+        if (length <= 1) return false;
+        std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + static_cast<size_t>(length) * sizeof(WCHAR));
+        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        rename->ReplaceIfExists = FALSE;
+        rename->RootDirectory = nullptr;
+        rename->FileNameLength = static_cast<DWORD>(length - 1) * sizeof(WCHAR);
+        if (MultiByteToWideChar(CP_ACP, 0, to.c_str(), -1, rename->FileName, length) != length) return false;
+        const HANDLE opened = CreateFileA(from.c_str(), DELETE | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                          0, nullptr);
+        if (opened == INVALID_HANDLE_VALUE) return false;
+        UniqueHandle handle(opened);
+        if (!SetFileInformationByHandle(handle.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+            return false;
+        stamped = SetTimeAndAttributes(handle.get(), dosTime, attributes);
+        stamped = CloseHandle(handle.release()) != 0 && stamped;
+        return true;
     }
 
     bool CreateDirectory(const std::string& path) override { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
