@@ -19,6 +19,9 @@ namespace {
 constexpr const char* kAllFilesMask = "*.*";
 constexpr uint32_t kEverything =
     platform::faReadOnly | platform::faHidden | platform::faSysFile | platform::faArchive | platform::faDirectory;
+// The attributes cleared before a file or folder of the tree is deleted; an entry without
+// any of them is deleted as it is (clearing costs an open and a close of its own).
+constexpr uint32_t kClearedBeforeDeletion = platform::faReadOnly | platform::faHidden | platform::faSysFile;
 
 // The part of a log key up to and including its last backslash, and the part after it.
 std::string DirectoryOf(const std::string& key) {
@@ -296,11 +299,12 @@ private:
                 startup::LogAction("kept", directory, "the folder was there before the installation; only its files went");
             return;
         }
-        result_.TreeRemoved = RemoveOwnedTree(WithoutTrailingBackslash(directory));
+        result_.TreeRemoved = RemoveOwnedTree(WithoutTrailingBackslash(directory), kClearedBeforeDeletion);
         if (result_.TreeRemoved) startup::LogAction("removed", directory, "the installation directory");
     }
 
-    bool RemoveOwnedTree(const std::string& folder) {
+    // attributes: the folder's, as its parent's listing gave them.
+    bool RemoveOwnedTree(const std::string& folder, uint32_t attributes) {
         auto& files = platform::Files();
         for (const auto& entry : files.Find(folder + "\\*.*", kEverything)) {
             if (entry.Name == "." || entry.Name == "..") continue;
@@ -313,15 +317,15 @@ private:
                 if (owns_.HoldsOtherInstallation(path))
                     Keep(path + "\\", {TVerdict::vdKeep, "the folder of another installation"});
                 else if (owns_.Created(path))
-                    RemoveOwnedTree(path);
+                    RemoveOwnedTree(path, entry.Attr);
                 else
                     Keep(path + "\\", {TVerdict::vdKeep, "not made by this installation (the user's own folder)"});
             } else {
-                files.SetAttributes(path, 0);
+                if (entry.Attr & kClearedBeforeDeletion) files.SetAttributes(path, 0);
                 files.DeleteFile(path);
             }
         }
-        files.SetAttributes(folder, 0);
+        if (attributes & kClearedBeforeDeletion) files.SetAttributes(folder, 0);
         return files.RemoveDirectory(folder);
     }
 

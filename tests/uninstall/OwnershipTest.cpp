@@ -313,6 +313,24 @@ TEST_F(OwnershipTest, AJunctionInsideTheInstallationGoesAsTheLink) {
     ExpectUnchanged(before);
 }
 
+// Files and folders that the program made read-only, hidden or system go with the tree: their
+// attributes are cleared first.
+TEST_F(OwnershipTest, ReadOnlyHiddenAndSystemEntriesGoWithTheTree) {
+    const auto before = List();
+    const Package package;
+    const std::string dir = "C:\\Program Files\\Tiny\\";
+    ASSERT_TRUE(Install(package, dir).Completed);
+    Put(dir + "locked.dat", "read-only");
+    Put(dir + "Help\\hidden.dat", "hidden and system");
+    auto& files = platform::Files();
+    ASSERT_TRUE(files.SetAttributes(dir + "locked.dat", platform::faReadOnly));
+    ASSERT_TRUE(files.SetAttributes(dir + "Help\\hidden.dat", platform::faHidden | platform::faSysFile));
+    ASSERT_TRUE(files.SetAttributes(dir + "Help", platform::faReadOnly | platform::faDirectory));
+    const auto result = Uninstall(package.Title);
+    EXPECT_TRUE(result.TreeRemoved);
+    ExpectUnchanged(before);
+}
+
 TEST_F(OwnershipTest, UsersOwnFoldersAndNestedInstallationsStay) {
     const Package package;
     const std::string dir = "C:\\Program Files\\Tiny\\";
