@@ -19,9 +19,6 @@ namespace {
 constexpr const char* kAllFilesMask = "*.*";
 constexpr uint32_t kEverything =
     platform::faReadOnly | platform::faHidden | platform::faSysFile | platform::faArchive | platform::faDirectory;
-// The attributes cleared before a file or folder of the tree is deleted; an entry without
-// any of them is deleted as it is (clearing costs an open and a close of its own).
-constexpr uint32_t kClearedBeforeDeletion = platform::faReadOnly | platform::faHidden | platform::faSysFile;
 
 // The part of a log key up to and including its last backslash, and the part after it.
 std::string DirectoryOf(const std::string& key) {
@@ -299,7 +296,7 @@ private:
                 startup::LogAction("kept", directory, "the folder was there before the installation; only its files went");
             return;
         }
-        result_.TreeRemoved = RemoveOwnedTree(WithoutTrailingBackslash(directory), kClearedBeforeDeletion);
+        result_.TreeRemoved = RemoveOwnedTree(WithoutTrailingBackslash(directory), utilities::kClearedBeforeDeletion);
         if (result_.TreeRemoved) startup::LogAction("removed", directory, "the installation directory");
     }
 
@@ -321,11 +318,11 @@ private:
                 else
                     Keep(path + "\\", {TVerdict::vdKeep, "not made by this installation (the user's own folder)"});
             } else {
-                if (entry.Attr & kClearedBeforeDeletion) files.SetAttributes(path, 0);
+                if (entry.Attr & utilities::kClearedBeforeDeletion) files.SetAttributes(path, 0);
                 files.DeleteFile(path);
             }
         }
-        if (attributes & kClearedBeforeDeletion) files.SetAttributes(folder, 0);
+        if (attributes & utilities::kClearedBeforeDeletion) files.SetAttributes(folder, 0);
         return files.RemoveDirectory(folder);
     }
 

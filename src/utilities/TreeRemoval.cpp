@@ -14,9 +14,6 @@ namespace {
 
 constexpr uint32_t kFolderSearch =
     platform::faReadOnly | platform::faHidden | platform::faSysFile | platform::faArchive | platform::faDirectory;
-// The attributes that are cleared before a file or folder is deleted; an entry without any
-// of them is deleted as it is (clearing costs an open and a close of its own).
-constexpr uint32_t kClearedBeforeDeletion = platform::faReadOnly | platform::faHidden | platform::faSysFile;
 
 bool IsDriveLetterOnly(const std::string& path) { return path.size() == 2 && path[1] == ':'; }
 

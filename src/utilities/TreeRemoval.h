@@ -15,6 +15,10 @@ inline constexpr const char* kDelTreeCannotDeleteFile = "Cannot delete file %s";
 inline constexpr const char* kDelTreeCannotDeleteDirectory = "Cannot delete directory %s";
 inline constexpr const char* kDelTreeAborted = "DelTree aborted by user !";
 
+// The attributes cleared before a file or folder of a tree is deleted; an entry without any
+// of them is deleted as it is (clearing costs an open and a close of its own).
+inline constexpr uint32_t kClearedBeforeDeletion = platform::faReadOnly | platform::faHidden | platform::faSysFile;
+
 class TMPDelTree;
 
 // Called before each file is deleted, with the file's full path and its directory entry.
