@@ -145,19 +145,7 @@ private:
     }
 
     void TakeOver(const Records& earlier) {
-        // Only the installation directory, what lies below it and the parents made for it.
-        // The protected set costs a look at every folder of Windows and of the user: it is
-        // asked for only when there is an earlier installation to take over.
-        const auto protectedFolders =
-            earlier.Folders.empty() ? ProtectedFolders(std::vector<std::string>{}) : ProtectedFolders::OfThisMachine();
-        for (const auto& folder : earlier.Folders) {
-            const bool related = SameFolder(folder, installDir_) || FolderWithin(folder, installDir_) ||
-                                 FolderWithin(installDir_, folder);
-            if (!related || created_.count(folder) || !utilities::FileHasAttr(folder, platform::faDirectory)) continue;
-            if (protectedFolders.HoldsProtected(folder)) continue;
-            log_.Write(kCreatedFoldersSection, folder);
-            created_.insert(folder);
-        }
+        TakeOverFolders(earlier.Folders);
         const auto takeKeys = [&](const std::vector<std::string>& keys, const char* section) {
             for (const auto& logged : keys) {
                 const auto rooted = SplitRootedKey(logged);
@@ -172,6 +160,22 @@ private:
         takeKeys(earlier.Registry, kRegistrySection);
         takeKeys(earlier.CreatedKeys, kCreatedKeysSection);
         earlierShared_.insert(earlier.SharedFiles.begin(), earlier.SharedFiles.end());
+    }
+
+    // Only the installation directory, what lies below it and the parents made for it.
+    void TakeOverFolders(const std::vector<std::string>& folders) {
+        // The protected set costs a look at every folder of Windows and of the user: it is
+        // asked for only when there are folders to take over.
+        if (folders.empty()) return;
+        const auto protectedFolders = ProtectedFolders::OfThisMachine();
+        for (const auto& folder : folders) {
+            const bool related = SameFolder(folder, installDir_) || FolderWithin(folder, installDir_) ||
+                                 FolderWithin(installDir_, folder);
+            if (!related || created_.count(folder) || !utilities::FileHasAttr(folder, platform::faDirectory)) continue;
+            if (protectedFolders.HoldsProtected(folder)) continue;
+            log_.Write(kCreatedFoldersSection, folder);
+            created_.insert(folder);
+        }
     }
 
     // Counted files of the earlier installation that this one no longer installs keep their
