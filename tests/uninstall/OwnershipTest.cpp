@@ -440,6 +440,21 @@ TEST_F(OwnershipTest, InstallingAgainUnderTheSameTitleKeepsWhatTheFirstRunMade) 
     ExpectUnchanged(before);
 }
 
+// An earlier log of the same title that claims a folder of Windows (a damaged or planted
+// line) does not hand it on: the next run's log names only what it may own.
+TEST_F(OwnershipTest, InstallingAgainTakesOverNoProtectedFolderTheEarlierLogClaims) {
+    const Package package;
+    const std::string dir = "C:\\Program Files\\Tiny\\";
+    ASSERT_TRUE(Install(package, dir).Completed);
+    WriteLog(install::UninstallLog::InDirectory(dir).File(), {{"Created Folders", "C:\\Program Files\\"}});
+    ASSERT_TRUE(Install(package, dir).Completed);
+    const auto created = install::UninstallLog::InDirectory(dir).CreatedFolders();
+    EXPECT_EQ(std::count(created.begin(), created.end(), "C:\\Program Files\\"), 0);
+    EXPECT_EQ(created, (std::vector<std::string>{dir, dir + "Help\\"}));
+    Uninstall(package.Title);
+    EXPECT_TRUE(windows.Exists("C:\\Program Files\\"));
+}
+
 TEST_F(OwnershipTest, SpecialAndNonAsciiNamesRoundTrip) {
     const auto before = List();
     const Package package;
