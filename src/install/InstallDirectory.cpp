@@ -31,6 +31,8 @@ bool HoldsInvalidCharacter(const std::string& dir) {
 }  // namespace
 
 std::string InstallDirectoryRefusal(const std::string& dir, const std::string& title) {
+    // The checks below compare the folder with many folders of the machine.
+    const ShortFormMemo memo;
     if (!IsFullPath(dir))
         return FormatMessage("\"%s\" is not a full folder path. Please choose a folder such as "
                              "C:\\Program Files\\Application.",

@@ -491,6 +491,7 @@ std::vector<std::string> SystemFolders() {
 InstallOutcome RunInstall(const InstallChoices& choices, InstallPage& page) {
     InstallOutcome outcome;
     try {
+        const ShortFormMemo memo;
         InstallRun(choices, page).Run();
         outcome.Completed = true;
     } catch (const std::exception& error) {

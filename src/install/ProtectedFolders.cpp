@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <set>
 
 #include "platform/PathText.h"
@@ -80,13 +81,39 @@ std::string JoinResolved(const std::string& prefix, const std::string& rest) {
     return path;
 }
 
+// The short forms of folders (lower-case normal path -> short path) while a ShortFormMemo
+// lives; null otherwise.
+std::map<std::string, std::string>* shortFormMemo = nullptr;
+
+// The short form of an existing normal path; empty when it does not exist.
+std::string ShortPathOf(const std::string& normal) {
+    auto& files = platform::Files();
+    if (shortFormMemo && normal.size() > 3 && normal.back() == '\\') {
+        const auto shortPath = ShortPathOf(normal.substr(0, normal.size() - 1));
+        return shortPath.empty() ? shortPath : shortPath + "\\";
+    }
+    const auto slash = normal.rfind('\\');
+    // A root has no folder above it to remember.
+    if (!shortFormMemo || slash == std::string::npos || slash + 1 >= normal.size()) return files.GetShortPathName(normal);
+    const auto name = files.GetShortName(normal);
+    if (name.empty()) return {};
+    const auto parent = normal.substr(0, slash == 2 ? 3 : slash);  // "C:\" above "C:\x"
+    const auto key = LowerCaseAscii(parent);
+    auto known = shortFormMemo->find(key);
+    if (known == shortFormMemo->end()) {
+        auto parentShort = ShortPathOf(parent);
+        if (parentShort.empty()) return {};
+        known = shortFormMemo->emplace(key, std::move(parentShort)).first;
+    }
+    return WithTrailingBackslash(known->second) + name;
+}
+
 // The short form of the part of the path that exists, with the rest as it stands.
 std::string ShortForm(const std::string& normal) {
-    auto& files = platform::Files();
     std::string existing = normal;
     std::string rest;
     for (;;) {
-        const auto shortPath = files.GetShortPathName(existing);
+        const auto shortPath = ShortPathOf(existing);
         if (!shortPath.empty()) {
             if (rest.empty()) return shortPath;
             return WithTrailingBackslash(shortPath) + rest;
@@ -124,6 +151,18 @@ std::string Expanded(const std::string& text) {
 }
 
 }  // namespace
+
+ShortFormMemo::ShortFormMemo() {
+    if (shortFormMemo) return;
+    shortFormMemo = new std::map<std::string, std::string>;
+    outer_ = true;
+}
+
+ShortFormMemo::~ShortFormMemo() {
+    if (!outer_) return;
+    delete shortFormMemo;
+    shortFormMemo = nullptr;
+}
 
 bool SameForms(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     for (const auto& x : a)
@@ -223,6 +262,8 @@ ProtectedFolders::ProtectedFolders(const std::vector<std::string>& folders) {
 }
 
 ProtectedFolders ProtectedFolders::OfThisMachine() {
+    // Most of the folders lie in the same few: the Windows directory, the user's profile.
+    const ShortFormMemo memo;
     const auto windows = utilities::WindowsDir();
     const auto drive = startup::WindowsDrive();
     std::vector<std::string> folders{windows};

@@ -34,6 +34,26 @@ bool IsRootFolder(const std::string& path);
 // far as the path exists), both in lower case. Empty when the path names nothing.
 std::vector<std::string> PathForms(const std::string& path);
 
+// While one lives, PathForms remembers the short form of each folder on the way to the
+// paths it is asked for, and looks up only the last name of a path in a folder it has met:
+// a short form otherwise costs a directory look-up for every name of the path, and a run
+// asks for the forms of hundreds of paths in the same few folders. A folder is remembered
+// only once a path below it was found, and stays remembered while the memo lives; so a
+// memo lives no longer than a stretch of work that makes or removes folders but never
+// makes one again under a removed folder's name (one install run, one uninstall run, one
+// look at the machine's folders). Memos do not nest: one made while another lives leaves
+// the outer one at work. For one thread.
+class ShortFormMemo {
+public:
+    ShortFormMemo();
+    ~ShortFormMemo();
+    ShortFormMemo(const ShortFormMemo&) = delete;
+    ShortFormMemo& operator=(const ShortFormMemo&) = delete;
+
+private:
+    bool outer_ = false;
+};
+
 // The same comparisons on forms that PathForms gave (for many comparisons against the same
 // folders).
 bool SameForms(const std::vector<std::string>& a, const std::vector<std::string>& b);

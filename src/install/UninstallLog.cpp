@@ -1,10 +1,38 @@
 #include "install/UninstallLog.h"
 
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/Exceptions.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "startup/SetupLog.h"
 
 namespace tarnwick::install {
+
+// The log's text as this process wrote it, once the file is known to hold nothing else.
+struct UninstallLog::Text {
+    struct Section {
+        std::string Name;
+        std::vector<std::pair<std::string, std::string>> Keys;
+        std::unordered_map<std::string, size_t> Index;  // key in lower case -> place in Keys
+    };
+    bool Owned = false;  // the file holds exactly Sections (or is missing and Sections empty)
+    std::vector<Section> Sections;
+
+    std::string Lines() const {
+        // As Windows writes it: no blank line between sections.
+        std::string text;
+        for (const auto& section : Sections) {
+            text += "[" + section.Name + "]\r\n";
+            for (const auto& [key, value] : section.Keys) text += key + "=" + value + "\r\n";
+        }
+        return text;
+    }
+};
+
+UninstallLog::UninstallLog(std::string file) : file_(std::move(file)), text_(std::make_shared<Text>()) {}
 
 UninstallLog UninstallLog::InDirectory(const std::string& directory) {
     std::string folder = directory;
@@ -14,8 +42,9 @@ UninstallLog UninstallLog::InDirectory(const std::string& directory) {
 
 bool UninstallLog::Remove() const {
     auto& files = platform::Files();
-    if (files.GetAttributes(file_) == platform::kInvalidAttributes) return true;
-    return files.DeleteFile(file_);
+    const bool gone = files.GetAttributes(file_) == platform::kInvalidAttributes || files.DeleteFile(file_);
+    *text_ = Text{gone, {}};
+    return gone;
 }
 
 std::string ValueLogKey(const std::string& key, const std::string& valueName) { return key + "\\\\" + valueName; }
@@ -39,12 +68,48 @@ bool UninstallLog::Write(const std::string& section, const std::string& key) con
         startup::LogAction("not logged", key, "the uninstall log cannot hold this name; the uninstall leaves it");
         return false;
     }
-    platform::Profiles().WriteString(file_, section, key, "");
+    Put(section, key, "");
     return true;
 }
 
-void UninstallLog::WriteTitle(const std::string& title) const {
-    platform::Profiles().WriteString(file_, kNameSection, kTitleKey, title);
+void UninstallLog::WriteTitle(const std::string& title) const { Put(kNameSection, kTitleKey, title); }
+
+void UninstallLog::Put(const std::string& section, const std::string& key, const std::string& value) const {
+    auto& files = platform::Files();
+    if (!text_->Owned && text_->Sections.empty() && files.GetAttributes(file_) == platform::kInvalidAttributes)
+        text_->Owned = true;
+    if (!text_->Owned) {
+        platform::Profiles().WriteString(file_, section, key, value);
+        return;
+    }
+    // Names compare as the profile functions compare them, letter case ignored.
+    auto& sections = text_->Sections;
+    auto at = std::find_if(sections.begin(), sections.end(),
+                           [&](const Text::Section& each) { return SameFileName(each.Name, section); });
+    const bool newSection = at == sections.end();
+    if (newSection) at = sections.insert(sections.end(), Text::Section{section, {}, {}});
+    const auto [place, isNew] = at->Index.emplace(LowerCaseAscii(key), at->Keys.size());
+    if (!isNew && at->Keys[place->second].second == value) return;  // the line stands already
+    if (isNew)
+        at->Keys.emplace_back(key, value);
+    else
+        at->Keys[place->second].second = value;
+
+    // A new key of the last section is added to the end of the file; anything else writes
+    // the whole text again.
+    const bool append = isNew && !newSection && at + 1 == sections.end();
+    const std::string line = key + "=" + value + "\r\n";
+    const std::string text = append ? line : text_->Lines();
+    auto out = files.Open(file_, append ? platform::OpenMode::ReadWrite : platform::OpenMode::Create);
+    const auto size = static_cast<int32_t>(text.size());
+    const bool written = out && (!append || out->Seek(0, platform::SeekOrigin::End) >= 0) &&
+                         out->Write(text.data(), size) == size;
+    if (!(out && out->Close() && written)) {
+        // What the file holds is no longer known: later writes go through the profile
+        // functions, which read it first.
+        text_->Owned = false;
+        throw EOSError(FormatMessage("Unable to write to %s", file_));
+    }
 }
 
 std::string UninstallLog::ReadTitle() const { return platform::Profiles().ReadString(file_, kNameSection, kTitleKey, ""); }

@@ -32,6 +32,7 @@
 // each key stands once.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,7 +67,7 @@ public:
     // The log of the installation in directory (a final backslash is added when missing).
     static UninstallLog InDirectory(const std::string& directory);
     // The log at that full file path.
-    explicit UninstallLog(std::string file) : file_(std::move(file)) {}
+    explicit UninstallLog(std::string file);
 
     const std::string& File() const { return file_; }
 
@@ -77,6 +78,11 @@ public:
     // Writes key= into section; the line is in the file when the call returns. A refused
     // write throws EOSError "Unable to write to <file>". A key that the file cannot hold
     // (see FitsLogKey) is not written: false, and the setup log says so.
+    //
+    // A log that this object (or a copy of it) removed or found missing is written whole
+    // from the text it keeps, in one write per new line: the profile functions would read
+    // and write the growing file line by line for each key. A log that was there before is
+    // written through the profile functions, which keep what else it holds.
     bool Write(const std::string& section, const std::string& key) const;
     bool WriteFile(const std::string& key) const { return Write(kFilesSection, key); }
     bool WriteFolder(const std::string& key) const { return Write(kFolderSection, key); }
@@ -98,7 +104,11 @@ public:
     std::vector<std::string> SharedFiles() const { return ReadKeys(kSharedFilesSection); }
 
 private:
+    struct Text;
+    void Put(const std::string& section, const std::string& key, const std::string& value) const;
+
     std::string file_;
+    std::shared_ptr<Text> text_;  // shared by the copies of this log
 };
 
 }  // namespace tarnwick::install

@@ -144,6 +144,15 @@ public:
     // call fails. A name that already is 8.3 stays as it is. Short names are handed out
     // as entries are made.
     virtual std::string GetShortPathName(const std::string& path) = 0;
+    // The short form of the last name of path (an entry below a folder, not a root), as
+    // GetShortPathName gives that name; empty when the entry does not exist. A backend
+    // that can looks up only that entry, where GetShortPathName looks up every name on the
+    // way.
+    virtual std::string GetShortName(const std::string& path) {
+        const auto full = GetShortPathName(path);
+        const auto slash = full.find_last_of("\\/");
+        return slash == std::string::npos ? full : full.substr(slash + 1);
+    }
     // The path made absolute against the current directory, "." and ".." resolved, a final
     // backslash kept; empty when the result would not fit MAX_PATH.
     virtual std::string GetFullPathName(const std::string& path) = 0;

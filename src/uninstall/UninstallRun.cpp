@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "install/ProtectedFolders.h"
 #include "install/UninstallLog.h"
 #include "platform/PathText.h"
 #include "platform/Platform.h"
@@ -360,6 +361,9 @@ std::string ConfirmDeleteText(const std::string& key) {
 }
 
 UninstallResult removeClick(UninstallPage& page, const UninstallTarget& target) {
+    // The ownership rules compare every logged path with the machine's folders and the
+    // installation directory; the run removes folders but makes none.
+    const install::ShortFormMemo memo;
     return UninstallRun(page, target).Run();
 }
 

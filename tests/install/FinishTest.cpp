@@ -7,6 +7,7 @@
 
 #include "InstallTestSupport.h"
 #include "install/InstallDirectory.h"
+#include "install/ProtectedFolders.h"
 #include "install/SafeCopy.h"
 #include "install/ScriptEntries.h"
 #include "install/UninstallLog.h"
@@ -267,6 +268,40 @@ TEST_F(InstallTest, ScriptEntryFieldsComeFromTheLeft) {
         EXPECT_EQ(got.Field4, c.expected.Field4) << c.line;
         EXPECT_EQ(got.IsIni, c.expected.IsIni) << c.line;
     }
+}
+
+// Inside a memo a path has the forms it has without one: long and short spellings, a path
+// whose end does not exist, a folder with its final backslash, a root, and a folder removed
+// while the memo lives.
+TEST_F(InstallTest, PathFormsInsideAMemoAreTheFormsWithoutOne) {
+    const auto drive = startup::WindowsDrive();
+    const auto product = drive + "Program Files\\Long Vendor Name\\Product Folder\\";
+    windows.CreateDirectories(product + "Data Files");
+    windows.WriteFileBytes(product + "Read Me First.txt", "r");
+    const auto shortVendor = utilities::ShortPathName(drive + "Program Files\\Long Vendor Name");
+    ASSERT_NE(shortVendor.find('~'), std::string::npos) << shortVendor;
+    const std::vector<std::string> paths = {
+        product + "Read Me First.txt",
+        LowerCaseAscii(product) + "data files\\",
+        shortVendor + "\\Product Folder\\Data Files",
+        product + "Missing Folder\\missing file.txt",
+        drive + "Program Files",
+        drive,
+    };
+    std::vector<std::vector<std::string>> without;
+    for (const auto& path : paths) without.push_back(PathForms(path));
+    ASSERT_EQ(without[2].size(), 2u) << "the short spelling has a long form and a short one";
+    ASSERT_TRUE(SameForms(without[1], without[2])) << "both spell the same folder";
+
+    std::vector<std::string> removedForms;
+    {
+        const ShortFormMemo memo;
+        for (int round = 0; round < 2; ++round)  // the second round answers from what it keeps
+            for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(PathForms(paths[i]), without[i]) << paths[i];
+        ASSERT_TRUE(platform::Files().RemoveDirectory(product + "Data Files"));
+        removedForms = PathForms(product + "Data Files\\old.dat");
+    }
+    EXPECT_EQ(removedForms, PathForms(product + "Data Files\\old.dat"));
 }
 
 TEST_F(InstallTest, InstallationDirectoryMustBeAFolderOfItsOwn) {

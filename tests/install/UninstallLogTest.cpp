@@ -53,6 +53,30 @@ TEST_F(VirtualWindowsTest, LogLinesStandInFirstWriteOrderOnceEach) {
     EXPECT_TRUE(log.Remove()) << "no log is no failure";
 }
 
+// A log that was there before this run wrote to it keeps what else it holds; once removed,
+// the log and its copies write their own lines alone.
+TEST_F(VirtualWindowsTest, LogFoundKeepsItsOtherLinesAndARemovedLogStartsAfresh) {
+    const UninstallLog log(windows.Scratch() + "uninstaller.cfg");
+    windows.WriteFileBytes(log.File(), "; kept by hand\r\n[Files]\r\nC:\\a.txt=\r\n[Name]\r\nTitle=Old\r\n");
+    log.WriteFile("C:\\b.txt");
+    log.WriteFile("c:\\A.TXT");
+    EXPECT_EQ(log.Files(), (std::vector<std::string>{"C:\\a.txt", "C:\\b.txt"}));
+    EXPECT_NE(windows.ReadFileText(log.File()).find("; kept by hand"), std::string::npos);
+    EXPECT_EQ(log.ReadTitle(), "Old");
+
+    ASSERT_TRUE(log.Remove());
+    const UninstallLog copy = log;
+    log.WriteFile("C:\\c.txt");
+    copy.WriteFolder("C:\\d\\");
+    log.WriteFile("C:\\e.txt");
+    copy.WriteTitle("New");
+    log.WriteTitle("Newer");
+    EXPECT_EQ(log.Files(), (std::vector<std::string>{"C:\\c.txt", "C:\\e.txt"}));
+    EXPECT_EQ(copy.Folders(), (std::vector<std::string>{"C:\\d\\"}));
+    EXPECT_EQ(log.ReadTitle(), "Newer");
+    EXPECT_EQ(windows.ReadFileText(log.File()).find("C:\\a.txt"), std::string::npos);
+}
+
 TEST_F(VirtualWindowsTest, MissingLogReadsEmpty) {
     const UninstallLog missing(windows.Scratch() + "none\\uninstaller.cfg");
     EXPECT_EQ(missing.ReadTitle(), "");

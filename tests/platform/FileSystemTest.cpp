@@ -446,6 +446,13 @@ TEST_F(VirtualWindowsTest, ShortNames) {
     // A name that already is 8.3 stays as it is.
     EXPECT_EQ(Upper(Files().GetShortPathName(s + "short.txt")), Upper(Files().GetShortPathName(s) + "SHORT.TXT"));
     EXPECT_EQ(Files().GetShortPathName(s + "missing.txt"), "");
+    // One entry's short name is the last name of its short path.
+    for (const auto& path : {s + "Long Folder Name", s + "long folder name\\document file.html", s + "short.txt"}) {
+        const auto whole = Files().GetShortPathName(path);
+        EXPECT_EQ(Upper(Files().GetShortName(path)), Upper(whole.substr(whole.find_last_of('\\') + 1))) << path;
+    }
+    EXPECT_EQ(Files().GetShortName(s + "missing.txt"), "");
+    EXPECT_EQ(Files().GetShortName(s + "*.txt"), "") << "a wildcard names no entry";
     // Searches match the short name too, so "*.htm" finds the ".html" file.
     EXPECT_EQ(Names(Files().Find(s + "Long Folder Name\\*.htm", 0)), (std::set<std::string>{"Document File.html"}));
 }

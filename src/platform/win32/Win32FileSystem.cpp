@@ -250,6 +250,19 @@ public:
         return WithBuffer([&](char* buffer, DWORD size) { return GetShortPathNameA(path.c_str(), buffer, size); });
     }
 
+    std::string GetShortName(const std::string& path) override {
+        // A search finds the entry itself and tells both its names. A wildcard would match
+        // other names, and "." or ".." name no entry of their own: those take the long way.
+        const auto slash = path.find_last_of("\\/:");
+        const auto name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (name.empty() || name == "." || name == ".." || path.find_first_of("*?") != std::string::npos)
+            return FileSystem::GetShortName(path);
+        WIN32_FIND_DATAA data;
+        UniqueFind search(FindFirstFileA(path.c_str(), &data));
+        if (search.get() == INVALID_HANDLE_VALUE) return {};
+        return data.cAlternateFileName[0] ? data.cAlternateFileName : data.cFileName;
+    }
+
     std::string GetFullPathName(const std::string& path) override {
         if (path.empty()) return "";
         return WithBuffer(
