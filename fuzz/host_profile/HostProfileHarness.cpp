@@ -1,22 +1,15 @@
 #include "HostProfileHarness.h"
 
-#include <cctype>
 #include <cstdlib>
 
 #include "platform/Exceptions.h"
 #include "platform/Platform.h"
 #include "platform/Profile.h"
+#include "platform/host/WinPath.h"
 
 namespace tarnwick::fuzz {
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 // The sections the program reads, and a short one the seeds use.
 const char* const kSections[] = {"Setup Screen", "INI\\Registry", "Desktop", "Files", "Folder", "Registry", "Name", "S"};
@@ -43,7 +36,9 @@ HostProfileRunResult RunHostProfileInput(const uint8_t* data, size_t size, const
         // The value read by name is the first of that name in the section.
         for (size_t i = 0; i < values.size(); ++i) {
             bool first = true;
-            for (size_t j = 0; j < i && first; ++j) first = !SameName(values[j].first, values[i].first);
+            // Names compare as the profile functions compare them: letter case folded by
+            // the ANSI code page, so "š" and "Š" are one letter.
+            for (size_t j = 0; j < i && first; ++j) first = !platform::host::EqualNames(values[j].first, values[i].first);
             if (first && profiles.ReadString(file, section, values[i].first, "\x01") != values[i].second) std::abort();
         }
         (void)platform::ReadProfileInteger(profiles, file, section, "Count", -1);
