@@ -107,6 +107,7 @@ int RunProgramEntry(const startup::CommandLine& commandLine, const EntrySteps& s
     wizard::SilentDialogs* silentDialogs = nullptr;
     std::optional<ui::ScopedDialogs> silentScope;
     if (switches.Silent) {
+        if (steps.SilentBackend) ui::InstallBackend(steps.SilentBackend());
         auto dialogs = std::make_unique<wizard::SilentDialogs>();
         silentDialogs = dialogs.get();
         silentScope.emplace(std::move(dialogs));

@@ -21,9 +21,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "startup/Workspace.h"
+#include "ui/Backend.h"
 
 namespace tarnwick::app {
 
@@ -39,6 +41,9 @@ struct EntrySteps {
     // Shows an error that escaped a start-up step. Unset: the standard error box of the
     // installed dialogs (ui::CurrentDialogs().ShowException).
     std::function<void(const std::string& message)> ReportError;
+    // The toolkit backend of a silent run, installed before anything of the toolkit is made
+    // (a silent run shows no window and no box). Unset: the backend installed stays.
+    std::function<std::unique_ptr<ui::Backend>()> SilentBackend;
 };
 
 // The environment variable that names the file of the start-up report. Tests of setup.exe

@@ -5,7 +5,8 @@
 // The toolkit's win32 backend and dialogs give the windows their bodies; the wizard window
 // TDisplayScreen is created as the main window and the message loop runs until it closes.
 // Leading switches (/S, /VERYSILENT, /D=, /LOG=, ...) are taken by the program entry; a
-// silent run never shows the window. The exit status is the wizard's (startup/ExitCode.h).
+// silent run makes no window: it runs on the toolkit's headless backend. The exit status is
+// the wizard's (startup/ExitCode.h).
 #include "app/ProgramEntry.h"
 #include "platform/Platform.h"
 #include "platform/win32/Win32Backend.h"
@@ -13,6 +14,7 @@
 #include "startup/ExitCode.h"
 #include "startup/Workspace.h"
 #include "ui/Application.h"
+#include "ui/headless/HeadlessBackend.h"
 #include "ui/win32/Win32Toolkit.h"
 #include "wizard/WizardWindow.h"
 
@@ -38,13 +40,17 @@ app::EntrySteps SetupSteps() {
         ui::Application().Run();
         return wizardExitCode;
     };
+    // A silent run makes no window at all: its forms stay in the toolkit's model. Under Wine
+    // the first window of a session also starts the desktop process, about a fifth of a
+    // second of every silent install and uninstall.
+    steps.SilentBackend = [] { return std::make_unique<ui::headless::HeadlessBackend>(); };
     return steps;
 }
 
 }  // namespace
 
-// setup.exe always runs on the win32 backend: it is the toolkit's default here, so that the
-// headless backend is not linked into the program.
+// The win32 backend is the toolkit's default here: the wizard runs on it, a silent run on the
+// headless backend.
 std::unique_ptr<tarnwick::ui::Backend> tarnwick::ui::MakeDefaultBackend() { return win32::MakeWin32Backend(); }
 
 // The entry point Windows calls for a GUI program; declared here as <windows.h> declares it
@@ -53,7 +59,8 @@ struct HINSTANCE__;
 extern "C" int __stdcall WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
     // Before anything can load a library: DLLs by name come from System32 only.
     platform::win32::RestrictDllSearchToSystem32();
-    ui::InstallBackend(ui::win32::MakeWin32Backend());
+    // The win32 backend is made when the toolkit is first used (it makes a window at once),
+    // so that a silent run, which installs the headless one first, makes none.
     ui::InstallDialogs(ui::win32::MakeWin32Dialogs());
     const auto args = startup::SplitCommandLine(platform::ProcessCommandLine());
     return app::RunProgramEntry(args, SetupSteps());

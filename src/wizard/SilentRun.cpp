@@ -53,6 +53,7 @@ void SilentDialogs::ShowException(const std::string& message) {
 // ---- the run ----
 
 int TDisplayScreen::RunSilent() {
+    silentRun_ = true;
     OnPageShown = nullptr;
     OnShow = nullptr;
     if (!WindowsFilesAnswer) WindowsFilesAnswer = uninstall::TConfirmAnswer::caNo;

@@ -498,8 +498,7 @@ void TDisplayScreen::FormCreate() {
     Label15->SetCaption("");
     Label16->SetCaption("");
 
-    // The system's small icons, asked for through the icon of the Windows drive.
-    utilities::SysIconIndex(startup::WindowsDrive());
+    // The system's small icons: the list's body asks the shell for them when it is made.
     ListView1->UseSystemSmallImages(true);
 
     SetupScreen->SetAlign(ui::alClient);
@@ -719,7 +718,9 @@ void TDisplayScreen::BuildFolderRows() {
     std::string iconFile;
     int icon = -1;
     for (const auto& row : FolderRows(startup::DesktopEntries, startup::WorkDir)) {
-        if (row.IconFile != iconFile || icon < 0) {
+        // Nobody sees the rows of a silent run: they get no icon (the shell's icons would
+        // load the common controls, and under Wine start the desktop process).
+        if (!silentRun_ && (row.IconFile != iconFile || icon < 0)) {
             iconFile = row.IconFile;
             icon = utilities::SysIconIndex(iconFile);
         }

@@ -297,6 +297,7 @@ private:
     std::string installFailure_;
     std::vector<std::string> skipped_;
     bool installing_ = false;
+    bool silentRun_ = false;  // RunSilent runs: nothing is shown
     bool folderRowsBuilt_ = false;
     uninstall::UninstallStart uninstallStart_;
     uninstall::UninstallResult uninstallResult_;

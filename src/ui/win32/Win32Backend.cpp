@@ -98,13 +98,18 @@ private:
     UINT_PTR nextId_ = 1;
 };
 
+template <typename Function>
+void Bind(HMODULE module, const char* name, Function& function) {
+    function = module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
 class Win32Backend : public Backend {
 public:
     Win32Backend() {
         SetProcessDPIAware();
         ScreenDpi();
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
-        InitCommonControlsEx(&controls);
+        if (Comctl().InitCommonControlsEx) Comctl().InitCommonControlsEx(&controls);
         WNDCLASSA windowClass = {};
         windowClass.style = CS_DBLCLKS;
         windowClass.lpfnWndProc = WindowPeer::WindowProc;
@@ -212,6 +217,20 @@ private:
 };
 
 }  // namespace
+
+const CommonControls& Comctl() {
+    // The program's manifest asks for version 6; the search is limited to System32.
+    static const CommonControls functions = [] {
+        CommonControls found;
+        HMODULE module = LoadLibraryA("comctl32.dll");
+        Bind(module, "InitCommonControlsEx", found.InitCommonControlsEx);
+        Bind(module, "ImageList_Create", found.ImageList_Create);
+        Bind(module, "ImageList_Add", found.ImageList_Add);
+        Bind(module, "ImageList_Destroy", found.ImageList_Destroy);
+        return found;
+    }();
+    return functions;
+}
 
 int ScreenDpi() {
     // Asked once, after the backend has made the process DPI-aware.

@@ -40,6 +40,18 @@ inline RECT ToDevice(const TRect& rect) {
     return RECT{ToDevice(rect.Left), ToDevice(rect.Top), ToDevice(rect.Right), ToDevice(rect.Bottom)};
 }
 
+// The few functions of the common controls library that the backend calls. The library is
+// loaded when the backend is made, not with the program: under Wine loading it starts the
+// desktop process, which a silent run (on the headless backend) never needs. A function
+// the library lacks is null.
+struct CommonControls {
+    BOOL(WINAPI* InitCommonControlsEx)(const INITCOMMONCONTROLSEX*) = nullptr;
+    HIMAGELIST(WINAPI* ImageList_Create)(int, int, UINT, int, int) = nullptr;
+    int(WINAPI* ImageList_Add)(HIMAGELIST, HBITMAP, HBITMAP) = nullptr;
+    BOOL(WINAPI* ImageList_Destroy)(HIMAGELIST) = nullptr;
+};
+const CommonControls& Comctl();
+
 // A COLORREF for a model colour (system colours through GetSysColor).
 COLORREF ToColorRef(TColor color);
 // A font for the model font; the caller owns it. A missing face falls back to the

@@ -734,17 +734,19 @@ private:
         images.margin = RECT{4, 0, 0, 0};
         auto previous = std::move(glyph_);  // freed once the button holds the new list
         if (const auto& glyph = bitButton->Glyph()) {
-            glyph_.reset(ImageList_Create(glyph->Width(), glyph->Height(), ILC_COLOR24 | ILC_MASK, 1, 0));
+            const auto& comctl = Comctl();
+            if (comctl.ImageList_Create && comctl.ImageList_Add)
+                glyph_.reset(comctl.ImageList_Create(glyph->Width(), glyph->Height(), ILC_COLOR24 | ILC_MASK, 1, 0));
             UniqueBitmap color = MakeFrameBitmap(*glyph, 0, true);  // key pixels black
             UniqueBitmap mask = MakeMask(*glyph);
-            if (glyph_ && color && mask) ImageList_Add(glyph_.get(), color.get(), mask.get());
+            if (glyph_ && color && mask) comctl.ImageList_Add(glyph_.get(), color.get(), mask.get());
             images.himl = glyph_.get();
         }
         SendMessageA(hwnd_, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
     }
     struct ImageListDeleter {
         void operator()(HIMAGELIST list) const {
-            if (list) ImageList_Destroy(list);
+            if (list && Comctl().ImageList_Destroy) Comctl().ImageList_Destroy(list);
         }
     };
     TButton& button_;

@@ -4,6 +4,7 @@
 // between and gone afterwards (the files below the Windows folder, which may be shared,
 // stay: a silent uninstall answers No to removing them).
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,21 @@ struct WatchedRun {
     bool Ended = false;
     DWORD ExitCode = 0xFFFFFFFF;
     std::vector<std::string> Windows;  // class names of visible windows the program showed
+    bool CommonControls = false;       // the program loaded the window toolkit's comctl32
 };
+
+// The process has comctl32.dll loaded.
+bool HasCommonControls(DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    MODULEENTRY32 module = {};
+    module.dwSize = sizeof module;
+    bool found = false;
+    for (BOOL more = Module32First(snapshot, &module); more && !found; more = Module32Next(snapshot, &module))
+        found = lstrcmpiA(module.szModule, "comctl32.dll") == 0;
+    CloseHandle(snapshot);
+    return found;
+}
 
 // Starts the command line in folder and waits up to three minutes for it to end, looking
 // at the windows of the process every 20 ms.
@@ -80,6 +95,7 @@ WatchedRun RunWatched(const std::string& commandLine, const std::string& folder)
     } search{process.dwProcessId, &run.Windows};
     for (int round = 0; round < 9000 && !run.Ended; ++round) {
         run.Ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+        if (!run.Ended && !run.CommonControls) run.CommonControls = HasCommonControls(process.dwProcessId);
         EnumWindows(
             [](HWND window, LPARAM data) -> BOOL {
                 auto* s = reinterpret_cast<Search*>(data);
@@ -133,6 +149,9 @@ TEST(SilentRoundTrip, InstallsAndUninstallsWithoutAWindow) {
                                    media);
     ASSERT_TRUE(install.Ended) << "the silent install did not end within three minutes";
     EXPECT_TRUE(install.Windows.empty()) << "windows shown:\n" << Joined(install.Windows);
+    // Nor makes the toolkit's bodies of them: the run keeps its forms in the toolkit's model
+    // and never loads the common controls (under Wine they start the desktop process).
+    EXPECT_FALSE(install.CommonControls) << "the silent install loaded comctl32.dll";
     const std::string installLog = ReadAll(log);
     ASSERT_EQ(install.ExitCode, 0u) << installLog;
 
