@@ -18,7 +18,10 @@ struct UninstallLog::Text {
         std::vector<std::pair<std::string, std::string>> Keys;
         std::unordered_map<std::string, size_t> Index;  // key in lower case -> place in Keys
     };
-    bool Owned = false;  // the file holds exactly Sections (or is missing and Sections empty)
+    // Who wrote what the file holds: not yet known (looked at once, at the first write); this
+    // text alone (or the file is missing and the text empty); or others as well, so that
+    // every write goes through the profile functions, which read the file first.
+    enum class Writer { Unknown, Ours, Others } HeldBy = Writer::Unknown;
     std::vector<Section> Sections;
 
     std::string Lines() const {
@@ -43,7 +46,7 @@ UninstallLog UninstallLog::InDirectory(const std::string& directory) {
 bool UninstallLog::Remove() const {
     auto& files = platform::Files();
     const bool gone = files.GetAttributes(file_) == platform::kInvalidAttributes || files.DeleteFile(file_);
-    *text_ = Text{gone, {}};
+    *text_ = Text{gone ? Text::Writer::Ours : Text::Writer::Others, {}};
     return gone;
 }
 
@@ -76,9 +79,9 @@ void UninstallLog::WriteTitle(const std::string& title) const { Put(kNameSection
 
 void UninstallLog::Put(const std::string& section, const std::string& key, const std::string& value) const {
     auto& files = platform::Files();
-    if (!text_->Owned && text_->Sections.empty() && files.GetAttributes(file_) == platform::kInvalidAttributes)
-        text_->Owned = true;
-    if (!text_->Owned) {
+    if (text_->HeldBy == Text::Writer::Unknown)
+        text_->HeldBy = files.GetAttributes(file_) == platform::kInvalidAttributes ? Text::Writer::Ours : Text::Writer::Others;
+    if (text_->HeldBy == Text::Writer::Others) {
         platform::Profiles().WriteString(file_, section, key, value);
         return;
     }
@@ -105,9 +108,8 @@ void UninstallLog::Put(const std::string& section, const std::string& key, const
     const bool written = out && (!append || out->Seek(0, platform::SeekOrigin::End) >= 0) &&
                          out->Write(text.data(), size) == size;
     if (!(out && out->Close() && written)) {
-        // What the file holds is no longer known: later writes go through the profile
-        // functions, which read it first.
-        text_->Owned = false;
+        // What the file holds is no longer known.
+        text_->HeldBy = Text::Writer::Others;
         throw EOSError(FormatMessage("Unable to write to %s", file_));
     }
 }
